@@ -2,10 +2,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 
+#include "PeakMemory.h"
 #include "copy/CopyRun.h"
 #include "dbaccess/Database.h"
 #include "dbaccess/Table.h"
@@ -13,19 +12,6 @@
 namespace bench {
 
 namespace {
-
-long PeakResidentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    }
-    return 0;
-}
-
-void ResetPeakResident() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // The dialog's side of the copy, with a message box that keeps the last text.
 class TBenchView : public copy::TCopyView {

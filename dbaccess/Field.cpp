@@ -54,6 +54,20 @@ std::optional<std::uint64_t> ReadDigits(std::string_view digits, int base) {
     return value;
 }
 
+// Trades the buffers of two texts or two byte strings, the only values worth
+// trading rather than copying.
+bool SwapBuffers(TVariant& one, TVariant& other) {
+    if (auto* a = std::get_if<std::string>(&one), *b = std::get_if<std::string>(&other); a && b) {
+        a->swap(*b);
+        return true;
+    }
+    if (auto* a = std::get_if<TBytes>(&one), *b = std::get_if<TBytes>(&other); a && b) {
+        a->data.swap(b->data);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::int32_t> ParseInteger(std::string_view text) {
@@ -143,11 +157,9 @@ const TVariant& TField::ReadVariant() {
         return m_table.m_assigned[index] ? m_table.m_row[index] : kNullValue;
     }
     m_table.CheckActive();
-    if (m_valueRow != m_table.m_rowNumber) {
-        if (m_table.Eof()) return kNullValue;
-        m_table.m_cursor->Read(m_index, m_value);  // a null reads as TNull
-        m_valueRow = m_table.m_rowNumber;
-    }
+    if (m_table.Eof()) return kNullValue;
+    m_table.m_cursor->Read(m_index, m_value);  // a null reads as TNull
+    m_valueRow = m_table.m_rowNumber;
     return m_value;
 }
 
@@ -223,40 +235,27 @@ void TField::Fail(const char* pattern) const {
     throw EDatabaseError(Format(pattern, {m_def.name}));
 }
 
+std::string_view TField::KeptText(std::string_view text) const {
+    if (IsSizedText(m_def.type) && m_def.size > 0) return CutText(text, static_cast<std::size_t>(m_def.size));
+    return text;
+}
+
 void TField::StoreText(TVariant& slot, std::string_view text) {
-    if (IsSizedText(m_def.type) && m_def.size > 0) text = CutText(text, static_cast<std::size_t>(m_def.size));
-    AssignText(slot, text);
+    AssignText(slot, KeptText(text));
 }
 
 bool TField::StoresUnchanged(const TVariant& value) const {
     if (value.index() == m_plainKind) return true;
-    if (!IsSizedText(m_def.type)) return false;
     auto* text = std::get_if<std::string>(&value);
-    return text && (m_def.size <= 0 || CutText(*text, static_cast<std::size_t>(m_def.size)).size() == text->size());
+    return text && IsSizedText(m_def.type) && KeptText(*text).size() == text->size();
 }
 
 void TField::SetFromField(TField& source) {
     const TVariant& value = source.AsVariant();
     if (&value != &source.m_value || !StoresUnchanged(value)) return SetVariant(value);
     TVariant& slot = NewValue();
-    // Only a held buffer is worth trading; anything else copies as cheaply.
-    auto* text = std::get_if<std::string>(&source.m_value);
-    auto* held = std::get_if<std::string>(&slot);
-    if (text && held) {
-        held->swap(*text);
+    if (SwapBuffers(slot, source.m_value)) {
         source.m_valueRow = kNoRow;
-    } else if (auto* bytes = std::get_if<TBytes>(&source.m_value), *heldBytes = std::get_if<TBytes>(&slot);
-               bytes && heldBytes) {
-        heldBytes->data.swap(bytes->data);
-        source.m_valueRow = kNoRow;
-    } else if (slot.index() != value.index()) {
-        slot = value;
-    } else if (auto* number = std::get_if<std::int32_t>(&value)) {
-        *std::get_if<std::int32_t>(&slot) = *number;  // the common kinds without a visit
-    } else if (auto* real = std::get_if<double>(&value)) {
-        *std::get_if<double>(&slot) = *real;
-    } else if (auto* date = std::get_if<TDateTime>(&value)) {
-        *std::get_if<TDateTime>(&slot) = *date;
     } else {
         slot = value;
     }

@@ -56,10 +56,13 @@ private:
     // second and later asks are answered here without a call.
     bool HasCurrentValue() const { return !m_tableAppending && m_valueRow == m_tableRow; }
     bool IsNullUncached();
+    // Reads the current row's value into m_value (or the new row's, while appending).
     const TVariant& ReadVariant();
     TVariant& NewValue();
     bool StoresUnchanged(const TVariant& value) const;
     [[noreturn]] void Fail(const char* pattern) const;
+    // The part of a text this field keeps: Size characters, up to a NUL.
+    std::string_view KeptText(std::string_view text) const;
     void StoreText(TVariant& slot, std::string_view text);
 
     TTable& m_table;

@@ -1,14 +1,13 @@
 #pragma once
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "dbaccess/Text.h"  // QuoteIdentifier
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace dbaccess::sqlite {
 
@@ -17,8 +16,7 @@ namespace dbaccess::sqlite {
 // Turns an SQLite result code into the engine's failure, with the database's text.
 // Inline, since every value written passes here.
 inline void check(sqlite3* db, int rc, std::string_view what) {
-    constexpr int kOk = 0, kRow = 100, kDone = 101;  // SQLITE_OK, SQLITE_ROW, SQLITE_DONE
-    if (rc != kOk && rc != kRow && rc != kDone) ThrowError(db, rc, what);
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) ThrowError(db, rc, what);
 }
 
 struct TStatementDeleter {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
+#include "bench/PeakMemory.h"
 #include "copy/CopyRun.h"
 #include "support/CopyView.h"
 #include "support/PgTestSupport.h"
@@ -58,15 +57,6 @@ constexpr const char* kAllTypesRows =
     " NULL, NULL),"
     "(4, 0, 0, 0, 'NaN', '-Infinity', 0, 0, 0, 'NaN', 'x', 'abcde', 'y', NULL, NULL, NULL, NULL, NULL, "
     " '\\x00', NULL)";
-
-long PeakResidentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -307,9 +297,9 @@ TEST(PgCopy, ALargeTableStreamsWithFlatMemory) {
     view.des.Exec(std::string("CREATE TABLE grande ") + shape);
     const std::string checksum = "SELECT count(*), md5(string_agg(g::text, '|' ORDER BY id)) FROM grande g";
 
-    long before = PeakResidentKb();
+    long before = bench::PeakResidentKb();
     EXPECT_EQ(view.Copy("ORI", "grande", "DES", "grande"), kCopied);
-    long grownKb = PeakResidentKb() - before;
+    long grownKb = bench::PeakResidentKb() - before;
     EXPECT_EQ(view.des.Query(checksum), view.ori.Query(checksum));
     // The table's text alone is over 40 MB.
     EXPECT_LT(grownKb, 16 * 1024);
