@@ -90,7 +90,7 @@ std::string CharsetOfCodePage(int codePage) {
     return "CP" + std::to_string(codePage);
 }
 
-std::optional<std::string> CharsetOfCpg(std::string_view text) {
+std::optional<std::string> CharsetOfName(std::string_view text) {
     std::string upper(Trimmed(text));
     if (upper.empty()) return std::nullopt;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -102,6 +102,12 @@ std::optional<std::string> CharsetOfCpg(std::string_view text) {
         auto codePage =
             languageDriver <= 255 ? CodePageOfLanguageDriver(static_cast<unsigned char>(languageDriver)) : std::nullopt;
         return codePage ? CharsetOfCodePage(*codePage) : upper;
+    }
+    // The engine's language drivers: DB, the code page, the country and a number;
+    // DBWIN and a country for Windows ANSI.
+    if (name.starts_with("DBWIN")) return CharsetOfCodePage(1252);
+    if (name.size() > 5 && name.starts_with("DB") && AllDigits(name.substr(2, 3)) && !AllDigits(name.substr(5, 1))) {
+        return CharsetOfCodePage(Number(name.substr(2, 3)));
     }
     for (std::string_view prefix : {"ANSI ", "OEM ", "CP", "WINDOWS-", "IBM", "MS"}) {
         if (name.starts_with(prefix) && AllDigits(name.substr(prefix.size()))) {
@@ -120,6 +126,14 @@ std::optional<std::string> CharsetOfCpg(std::string_view text) {
         }
     }
     return upper;
+}
+
+bool IsKnownCharset(const std::string& charset) {
+    if (!IsCharsetName(charset)) return false;
+    iconv_t handle = iconv_open("UTF-8", charset.c_str());
+    if (handle == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv_close(handle);
+    return true;
 }
 
 struct TCodePage::TIconv {

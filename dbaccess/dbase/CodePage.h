@@ -12,11 +12,16 @@ namespace dbaccess::dbase {
 // the byte names none this driver knows.
 std::optional<int> CodePageOfLanguageDriver(unsigned char languageDriver);
 
-// The character set that the text of a .cpg file names, as iconv calls it
-// ("CP1252", "UTF-8", "ISO-8859-1"), or nullopt when the text is empty.
-// Knows the forms writers use: "1252", "ANSI 1252", "CP1252", "UTF-8",
-// "88591", "ISO-8859-1", "LDID/87"; other names are passed on as written.
-std::optional<std::string> CharsetOfCpg(std::string_view text);
+// The character set that a code page's name names, as iconv calls it
+// ("CP1252", "UTF-8", "ISO-8859-1"), or nullopt when the text is empty: the
+// text of a .cpg file, or an alias's LANGDRIVER. Knows the forms writers use:
+// "1252", "ANSI 1252", "CP1252", "UTF-8", "88591", "ISO-8859-1", "LDID/87",
+// and the engine's driver names "DB850PT0" (its code page) and "DBWINUS0"
+// (Windows ANSI); other names are passed on as written.
+std::optional<std::string> CharsetOfName(std::string_view text);
+
+// Whether iconv can convert text of the character set.
+bool IsKnownCharset(const std::string& charset);
 
 // The iconv name of a Windows code page number.
 std::string CharsetOfCodePage(int codePage);

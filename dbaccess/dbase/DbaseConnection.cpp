@@ -20,7 +20,7 @@ std::vector<std::string> TDbaseConnection::TableNames() {
 }
 
 std::unique_ptr<TDriverTable> TDbaseConnection::OpenTable(const std::string& tableName, bool exclusive) {
-    return std::make_unique<TDbaseTable>(m_folder, tableName, exclusive);
+    return std::make_unique<TDbaseTable>(m_folder, tableName, exclusive, m_charset);
 }
 
 }  // namespace dbaccess::dbase

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "dbaccess/Driver.h"
 
@@ -9,7 +11,9 @@ namespace dbaccess::dbase {
 // A folder of dBASE tables: a local database, read only, without transactions.
 class TDbaseConnection : public TDriverConnection {
 public:
-    explicit TDbaseConnection(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+    // `charset`: the alias's code page for tables whose own files do not name one.
+    TDbaseConnection(std::filesystem::path folder, std::optional<std::string> charset)
+        : m_folder(std::move(folder)), m_charset(std::move(charset)) {}
 
     std::string EngineType() const override { return "STANDARD"; }
     // Fails: the tables are only read.
@@ -22,6 +26,7 @@ public:
 
 private:
     std::filesystem::path m_folder;
+    std::optional<std::string> m_charset;
 };
 
 }  // namespace dbaccess::dbase

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "CodePage.h"
 #include "DbaseConnection.h"
 #include "DbaseMessages.h"
 #include "dbaccess/Messages.h"
@@ -9,6 +10,8 @@
 namespace dbaccess::dbase {
 
 namespace {
+
+constexpr const char* kLangDriverKey = "LANGDRIVER";
 
 class TDbaseDriver : public TDriver {
 public:
@@ -19,7 +22,15 @@ public:
         if (!std::filesystem::is_directory(*path, error)) {
             throw EDatabaseError(Format(msg::kFolderMissing, {*path, alias.name}));
         }
-        return std::make_unique<TDbaseConnection>(*path);
+        // The alias's code page stands in for the tables' language driver bytes.
+        std::optional<std::string> charset;
+        if (auto langDriver = alias.Value(kLangDriverKey)) {
+            charset = CharsetOfName(*langDriver);
+            if (charset && !IsKnownCharset(*charset)) {
+                throw EDatabaseError(Format(msg::kAliasCodePageUnknown, {*langDriver, alias.name}));
+            }
+        }
+        return std::make_unique<TDbaseConnection>(*path, std::move(charset));
     }
 };
 

@@ -19,6 +19,7 @@ inline constexpr const char* kNotDbase = "O arquivo '%s' não é uma tabela dBAS
 inline constexpr const char* kEncrypted = "O arquivo '%s' está criptografado";
 inline constexpr const char* kMemoMissing = "O arquivo de memos '%s' da tabela '%s' não foi encontrado";
 inline constexpr const char* kCodePageUnknown = "A página de código '%s' do arquivo '%s' não é conhecida";
+inline constexpr const char* kAliasCodePageUnknown = "A página de código '%s' do alias '%s' não é conhecida";
 inline constexpr const char* kReadOnly = "As tabelas dBASE só podem ser lidas: '%s'";
 inline constexpr const char* kNoTransactions = "Os bancos de dados dBASE não aceitam transações";
 

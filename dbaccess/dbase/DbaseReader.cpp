@@ -32,12 +32,20 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-std::optional<std::int32_t> ParseWhole(std::string_view text) {
+// A whole number as dBASE writes N fields: a sign and digits.
+template <typename TInteger>
+std::optional<TInteger> ParseWhole(std::string_view text) {
     if (text.starts_with('+')) text.remove_prefix(1);
-    std::int32_t value = 0;
+    TInteger value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
     return value;
+}
+
+// Whether the text is a whole number too large for 64 bits, rather than no number.
+bool IsWholeOutOfRange(std::string_view text) {
+    if (text.starts_with('+') || text.starts_with('-')) text.remove_prefix(1);
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
 }
 
 // A decimal number as dBASE writes N and F fields: a sign, digits with at
@@ -51,6 +59,92 @@ std::optional<double> ParseDecimal(std::string_view text) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+// A decimal number as its significant digits and the power of ten of the
+// first one's place: 120.5 and 1.205e2 give "1205" and 2. Zero gives "" and 0.
+struct TDecimalDigits {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+    friend bool operator==(const TDecimalDigits&, const TDecimalDigits&) = default;
+};
+
+TDecimalDigits DecimalDigits(std::string_view text) {
+    TDecimalDigits result;
+    if (text.starts_with('+') || text.starts_with('-')) {
+        result.negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    int exponent = 0;
+    if (auto mark = text.find_first_of("eE"); mark != std::string_view::npos) {
+        std::string_view power = text.substr(mark + 1);
+        if (power.starts_with('+')) power.remove_prefix(1);
+        std::from_chars(power.data(), power.data() + power.size(), exponent);
+        text = text.substr(0, mark);
+    }
+    int wholeDigits = static_cast<int>(text.find('.') == std::string_view::npos ? text.size() : text.find('.'));
+    for (char c : text) {
+        if (c == '.') continue;
+        if (c == '0' && result.digits.empty()) {
+            --wholeDigits;
+            continue;
+        }
+        result.digits += c;
+    }
+    while (!result.digits.empty() && result.digits.back() == '0') result.digits.pop_back();
+    if (result.digits.empty()) return {};
+    result.exponent = wholeDigits - 1 + exponent;
+    return result;
+}
+
+// Whether the double is exactly the decimal that `text` writes, in the sense
+// that its shortest decimal form has the same digits: true for every decimal
+// of up to 15 digits, false when the text has more than the double kept.
+bool HoldsExactly(double value, std::string_view text) {
+    std::size_t digits = static_cast<std::size_t>(std::count_if(text.begin(), text.end(), IsDigit));
+    if (digits <= 15) return true;
+    char shortest[32];
+    auto [end, ec] = std::to_chars(shortest, shortest + sizeof shortest, value);
+    if (ec != std::errc()) return false;
+    return DecimalDigits({shortest, static_cast<std::size_t>(end - shortest)}) == DecimalDigits(text);
+}
+
+// A decimal number of at most four places as a fixed-point number, exactly:
+// nullopt when the text is no such number, `outOfRange` set when it is a
+// number the fixed point does not hold.
+std::optional<TBcd> ParseFixed(std::string_view text, bool& outOfRange) {
+    outOfRange = false;
+    bool negative = false;
+    if (text.starts_with('+') || text.starts_with('-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    std::string_view whole = text.substr(0, text.find('.'));
+    std::string_view fraction = whole.size() < text.size() ? text.substr(whole.size() + 1) : std::string_view();
+    if ((whole.empty() && fraction.empty()) || !std::all_of(whole.begin(), whole.end(), IsDigit) ||
+        !std::all_of(fraction.begin(), fraction.end(), IsDigit)) {
+        return std::nullopt;
+    }
+    // Places past the fourth must be zeros; anything else would be rounded.
+    if (fraction.size() > 4) {
+        outOfRange = fraction.find_first_not_of('0', 4) != std::string_view::npos;
+        if (outOfRange) return std::nullopt;
+        fraction = fraction.substr(0, 4);
+    }
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    std::int64_t units = 0;
+    auto accumulate = [&](char digit) {
+        if (units > (kMax - (digit - '0')) / 10) return false;
+        units = units * 10 + (digit - '0');
+        return true;
+    };
+    for (char digit : whole) outOfRange = outOfRange || !accumulate(digit);
+    for (std::size_t place = 0; place < 4; ++place) {
+        outOfRange = outOfRange || !accumulate(place < fraction.size() ? fraction[place] : '0');
+    }
+    if (outOfRange) return std::nullopt;
+    return TBcd{negative ? -units : units};
 }
 
 std::optional<TDateTime> ParseDbaseDate(std::string_view text) {
@@ -83,6 +177,7 @@ TDbaseReader::TDbaseReader(TDbfFile table, std::optional<TDbtFile> memos, TCodeP
         def.type = mapped.type;
         def.size = mapped.size;
         m_defs.push_back(std::move(def));
+        m_storage.push_back(mapped.storage);
     }
     First();
 }
@@ -105,25 +200,63 @@ bool TDbaseReader::IsNull(int column) const {
     if (!m_record) return true;
     std::string_view bytes = Trim(Bytes(column));
     if (bytes.empty()) return true;
-    switch (m_defs[static_cast<std::size_t>(column)].type) {
-        case ftBoolean:
+    auto all = [bytes](char c) { return bytes.find_first_not_of(c) == std::string_view::npos; };
+    switch (m_storage[static_cast<std::size_t>(column)]) {
+        case stNumber:
+        case stFloat:
+            // How dBASE, GDAL and shapelib write an empty or overflowed number.
+            return all('*');
+        case stLogical:
             return bytes == "?";  // dBASE's mark for a logical never set
-        case ftDate:
-        case ftMemo:
+        case stDate:
+        case stMemoBlock:
             // Some writers fill an empty date, or the block of no memo, with zeros.
-            return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '0'; });
+            return all('0');
         default:
             return false;
     }
 }
 
-void TDbaseReader::BadValue(int column) const {
-    throw EDatabaseError(Format(dbaccess::msg::kFieldBadValue, {m_defs[static_cast<std::size_t>(column)].name}));
+void TDbaseReader::Fail(const char* pattern, int column) const {
+    throw EDatabaseError(Format(pattern, {m_defs[static_cast<std::size_t>(column)].name}));
 }
 
 void TDbaseReader::ReadText(int column, std::string_view bytes, TVariant& out) {
     if (!std::holds_alternative<std::string>(out)) out.emplace<std::string>();
-    if (!m_codePage.Decode(bytes, std::get<std::string>(out))) BadValue(column);
+    if (!m_codePage.Decode(bytes, std::get<std::string>(out))) Fail(dbaccess::msg::kFieldBadValue, column);
+}
+
+void TDbaseReader::ReadNumber(int column, std::string_view text, TVariant& out) const {
+    switch (m_defs[static_cast<std::size_t>(column)].type) {
+        case ftInteger: {
+            auto value = ParseWhole<std::int32_t>(text);
+            if (!value) Fail(dbaccess::msg::kFieldBadValue, column);
+            out = *value;
+            return;
+        }
+        case ftLargeint: {
+            auto value = ParseWhole<std::int64_t>(text);
+            if (!value) Fail(IsWholeOutOfRange(text) ? dbaccess::msg::kFieldOutOfRange : dbaccess::msg::kFieldBadValue,
+                             column);
+            out = *value;
+            return;
+        }
+        case ftBCD: {
+            bool outOfRange = false;
+            auto value = ParseFixed(text, outOfRange);
+            if (!value) Fail(outOfRange ? dbaccess::msg::kFieldOutOfRange : dbaccess::msg::kFieldBadValue, column);
+            out = *value;
+            return;
+        }
+        default: {
+            auto value = ParseDecimal(text);
+            if (!value) Fail(dbaccess::msg::kFieldBadValue, column);
+            // More digits than a double keeps: no exact reading, so no reading.
+            if (!HoldsExactly(*value, text)) Fail(dbaccess::msg::kFieldOutOfRange, column);
+            out = *value;
+            return;
+        }
+    }
 }
 
 void TDbaseReader::Read(int column, TVariant& out) {
@@ -132,44 +265,41 @@ void TDbaseReader::Read(int column, TVariant& out) {
         return;
     }
     std::string_view bytes = Bytes(column);
-    switch (m_defs[static_cast<std::size_t>(column)].type) {
-        case ftString:
+    switch (m_storage[static_cast<std::size_t>(column)]) {
+        case stText:
             // Text is padded with blanks; leading ones are the value's own.
             ReadText(column, TrimEnd(bytes), out);
             return;
-        case ftInteger: {
-            auto value = ParseWhole(Trim(bytes));
-            if (!value) BadValue(column);
-            out = *value;
+        case stNumber:
+            ReadNumber(column, Trim(bytes), out);
             return;
-        }
-        case ftFloat: {
+        case stFloat: {
             auto value = ParseDecimal(Trim(bytes));
-            if (!value) BadValue(column);
+            if (!value) Fail(dbaccess::msg::kFieldBadValue, column);
             out = *value;
             return;
         }
-        case ftBoolean: {
+        case stLogical: {
             char mark = Trim(bytes).front();
             if (mark == 'T' || mark == 't' || mark == 'Y' || mark == 'y')
                 out = true;
             else if (mark == 'F' || mark == 'f' || mark == 'N' || mark == 'n')
                 out = false;
             else
-                BadValue(column);
+                Fail(dbaccess::msg::kFieldBadValue, column);
             return;
         }
-        case ftDate: {
+        case stDate: {
             auto value = ParseDbaseDate(Trim(bytes));
-            if (!value) BadValue(column);
+            if (!value) Fail(dbaccess::msg::kFieldBadValue, column);
             out = *value;
             return;
         }
-        case ftMemo: {
+        case stMemoBlock: {
             std::string_view digits = Trim(bytes);
             std::uint64_t block = 0;
             auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), block);
-            if (ec != std::errc() || end != digits.data() + digits.size()) BadValue(column);
+            if (ec != std::errc() || end != digits.data() + digits.size()) Fail(dbaccess::msg::kFieldBadValue, column);
             if (!m_memos) throw msg::Damaged(m_table.File().Name(), msg::kNoMemoFile);
             if (block > std::numeric_limits<std::uint32_t>::max()) {
                 throw msg::Damaged(m_memos->File().Name(), Format(msg::kMemoOutOfRange, {std::string(digits)}));
@@ -178,8 +308,7 @@ void TDbaseReader::Read(int column, TVariant& out) {
             ReadText(column, m_memoBytes, out);
             return;
         }
-        default:
-            // A type later dBASE versions added: its bytes as they are.
+        case stRaw:
             AssignBytes(out, bytes);
             return;
     }

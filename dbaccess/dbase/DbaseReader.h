@@ -6,6 +6,7 @@
 
 #include "CodePage.h"
 #include "DbfFile.h"
+#include "DbaseTypes.h"
 #include "DbtFile.h"
 #include "dbaccess/Driver.h"
 
@@ -35,18 +36,22 @@ public:
     bool IsNull(int column) const;
     // Reads the current record's column as the kind of its type code; fails with
     // "Valor inválido para o campo '%s'" when the stored text does not convert,
-    // and naming the memo file when a memo cannot be read.
+    // with "Valor do campo '%s' está fora de faixa" for a number that the
+    // field's kind cannot hold exactly, and naming the memo file when a memo
+    // cannot be read.
     void Read(int column, TVariant& out);
 
 private:
-    [[noreturn]] void BadValue(int column) const;
+    [[noreturn]] void Fail(const char* pattern, int column) const;
     std::string_view Bytes(int column) const;
     void ReadText(int column, std::string_view bytes, TVariant& out);
+    void ReadNumber(int column, std::string_view text, TVariant& out) const;
 
     TDbfFile m_table;
     std::optional<TDbtFile> m_memos;
     TCodePage m_codePage;
     std::vector<TFieldDef> m_defs;
+    std::vector<TStorage> m_storage;  // by column, how the record holds it
     const char* m_record = nullptr;
     std::string m_memoBytes;  // reused for every memo read
 };

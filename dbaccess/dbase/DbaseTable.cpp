@@ -19,14 +19,16 @@ std::string LockKey(const fs::path& path) {
     return "dbase\n" + (error ? fs::absolute(path, error) : canonical).string();
 }
 
-// The .cpg beside the table wins over its language driver byte.
-TCodePage CodePageOf(const fs::path& tablePath, const TDbfFile& table) {
+// The .cpg beside the table wins over the alias's code page, which wins over
+// the table's language driver byte.
+TCodePage CodePageOf(const fs::path& tablePath, const TDbfFile& table, const std::optional<std::string>& aliasCharset) {
     if (auto cpgPath = FindCompanion(tablePath, ".cpg")) {
         TReadOnlyFile cpg = TReadOnlyFile::Open(*cpgPath);
         std::string text(kCpgMaxBytes, '\0');
         text.resize(cpg.ReadAt(0, text.data(), text.size()));
-        if (auto charset = CharsetOfCpg(text)) return TCodePage(*charset, cpg.Name());
+        if (auto charset = CharsetOfName(text)) return TCodePage(*charset, cpg.Name());
     }
+    if (aliasCharset) return TCodePage(*aliasCharset, table.File().Name());
     int codePage = CodePageOfLanguageDriver(table.LanguageDriver()).value_or(kDefaultCodePage);
     return TCodePage(CharsetOfCodePage(codePage), table.File().Name());
 }
@@ -44,7 +46,8 @@ std::optional<TDbtFile> MemosOf(const fs::path& tablePath, const TDbfFile& table
 
 }  // namespace
 
-TDbaseTable::TDbaseTable(const fs::path& folder, const std::string& tableName, bool exclusive) {
+TDbaseTable::TDbaseTable(const fs::path& folder, const std::string& tableName, bool exclusive,
+                         const std::optional<std::string>& aliasCharset) {
     auto path = FindTable(folder, tableName);
     if (!path) throw EDatabaseError(Format(dbaccess::msg::kTableNotFound, {tableName}));
     m_name = path->stem().string();
@@ -55,7 +58,7 @@ TDbaseTable::TDbaseTable(const fs::path& folder, const std::string& tableName, b
         throw EDatabaseError(Format(dbaccess::msg::kTableInUse, {m_name}));
     }
     TDbfFile table(std::move(file));
-    TCodePage codePage = CodePageOf(*path, table);
+    TCodePage codePage = CodePageOf(*path, table, aliasCharset);
     std::optional<TDbtFile> memos = MemosOf(*path, table);
     m_reader.emplace(std::move(table), std::move(memos), std::move(codePage));
 }

@@ -15,10 +15,14 @@ namespace dbaccess::dbase {
 // the table does.
 class TDbaseTable : public TDriverTable {
 public:
-    // Fails when the folder has no such table ("Tabela não encontrada: '%s'"),
-    // when it is in use ("Tabela em uso: '%s'"), and naming the file when it
-    // is damaged, its memo file is missing or its code page unknown.
-    TDbaseTable(const std::filesystem::path& folder, const std::string& tableName, bool exclusive);
+    // The text's code page is the one a .cpg file beside the table names, else
+    // `aliasCharset`, else the one of the table's language driver byte, else
+    // Windows 1252. Fails when the folder has no such table ("Tabela não
+    // encontrada: '%s'"), when it is in use ("Tabela em uso: '%s'"), and
+    // naming the file when it is damaged, its memo file is missing or its code
+    // page unknown.
+    TDbaseTable(const std::filesystem::path& folder, const std::string& tableName, bool exclusive,
+                const std::optional<std::string>& aliasCharset);
 
     const std::vector<TFieldDef>& FieldDefs() const override { return m_reader->FieldDefs(); }
     void First() override { m_reader->First(); }

@@ -19,7 +19,7 @@
 //                   11  1   Type letter: C N F L D M
 //                   12  4   Reserved
 //                   16  1   Length in bytes
-//                   17  1   Decimal places
+//                   17  1   Decimal places; Clipper: for C, the length's high byte
 //                   18  14  Reserved
 //   32+32n  1     0x0D, the end of the descriptors
 //
@@ -27,6 +27,11 @@
 // descriptor order, as text: C left-aligned and N right-aligned in blanks,
 // D as YYYYMMDD, L one of TtYyFfNn?, M the number of the memo's first block.
 // An 0x1A may follow the last record.
+//
+// Clipper writes C fields longer than 255 bytes with the decimal places byte
+// as the length's high byte. Spreadsheet programs write C fields with a real
+// decimal places byte, so the long reading is taken only when it, and not the
+// plain one, adds up to the record size.
 
 #include "DbfFile.h"
 
@@ -84,7 +89,6 @@ void TDbfFile::ReadHeader() {
         throw msg::Damaged(name, msg::kHeaderTruncated);
     }
 
-    int offset = 1;
     std::size_t at = kPrefixSize;
     // Some writers leave out the end mark when the descriptors fill the header.
     while (at < header.size() && header[at] != kDescriptorsEnd) {
@@ -97,15 +101,25 @@ void TDbfFile::ReadHeader() {
         column.letter = descriptor[11];
         column.length = static_cast<unsigned char>(descriptor[16]);
         column.decimals = static_cast<unsigned char>(descriptor[17]);
-        column.offset = offset;
         if (column.name.empty() || column.length == 0) {
             throw msg::Damaged(name, Format(msg::kFieldDescriptor, {number}));
         }
-        offset += column.length;
         m_columns.push_back(std::move(column));
         at += kDescriptorSize;
     }
     if (m_columns.empty()) throw msg::Damaged(name, msg::kNoFields);
+    if (RecordEnd(true) != m_recordSize && RecordEnd(false) == m_recordSize) {
+        for (TDbfColumn& column : m_columns) {
+            if (column.letter != 'C') continue;
+            column.length += column.decimals * 256;
+            column.decimals = 0;
+        }
+    }
+    int offset = 1;
+    for (TDbfColumn& column : m_columns) {
+        column.offset = offset;
+        offset += column.length;
+    }
     // Padding after the last field is tolerated; a field past the record is not.
     if (static_cast<std::uint32_t>(offset) > m_recordSize) throw msg::Damaged(name, msg::kRecordSize);
 
@@ -117,6 +131,15 @@ void TDbfFile::ReadHeader() {
 
     std::size_t perBlock = std::max<std::size_t>(1, kBlockBytes / m_recordSize);
     m_block.resize(perBlock * m_recordSize);
+}
+
+std::uint32_t TDbfFile::RecordEnd(bool plainLengths) const {
+    std::uint32_t end = 1;
+    for (const TDbfColumn& column : m_columns) {
+        end += static_cast<std::uint32_t>(column.length);
+        if (!plainLengths && column.letter == 'C') end += static_cast<std::uint32_t>(column.decimals) * 256;
+    }
+    return end;
 }
 
 void TDbfFile::Rewind() {

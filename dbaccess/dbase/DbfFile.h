@@ -13,7 +13,7 @@ struct TDbfColumn {
     std::string name;  // the raw bytes, in the table's code page
     char letter = 0;   // C N F L D M, or another a later dBASE knows
     int offset = 0;    // within the record, after the deletion mark
-    int length = 0;
+    int length = 0;    // Clipper's long C fields already counted in
     int decimals = 0;
 };
 
@@ -40,6 +40,9 @@ public:
 
 private:
     void ReadHeader();
+    // Where the fields end within a record: with the descriptors' plain
+    // lengths, or with Clipper's long lengths of C fields.
+    std::uint32_t RecordEnd(bool plainLengths) const;
     void LoadBlock(std::uint32_t first);
 
     TReadOnlyFile m_file;

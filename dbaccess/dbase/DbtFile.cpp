@@ -11,6 +11,10 @@
 // A dBASE III memo starts at its block and runs, across blocks, up to 0x1A
 // 0x1A. A dBASE IV memo's first block starts with FF FF 08 00 and the memo's
 // length, these 8 bytes included, as 4 bytes; its text follows.
+//
+// A memo never runs past the file's data: not past its end, nor into a hole
+// of a sparse file. What a damaged file claims is checked against that before
+// anything is allocated, so memory follows the real memo, not the claim.
 
 #include "DbtFile.h"
 
@@ -26,6 +30,7 @@ constexpr std::uint32_t kDbaseIIIBlockSize = 512;
 constexpr std::size_t kBlockSizeOffset = 20;
 constexpr char kDbaseIIIEnd = 0x1A;
 constexpr std::size_t kDbaseIVPrefix = 8;
+constexpr std::size_t kScanBytes = 8192;
 
 std::uint32_t Le16(const char* at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(at[0])) |
@@ -46,41 +51,53 @@ TDbtFile::TDbtFile(TReadOnlyFile file, TMemoFormat format) : m_file(std::move(fi
 
 void TDbtFile::Read(std::uint32_t block, std::string& out) const {
     std::uint64_t offset = std::uint64_t{block} * m_blockSize;
-    if (block == 0 || offset >= m_file.Size()) {
+    std::uint64_t dataEnd = m_file.DataEnd(offset);
+    if (block == 0 || dataEnd <= offset) {
         throw msg::Damaged(m_file.Name(), Format(msg::kMemoOutOfRange, {std::to_string(block)}));
     }
     if (m_format == mfDbaseIV) {
-        ReadDbaseIV(offset, block, out);
+        ReadDbaseIV(offset, dataEnd, block, out);
     } else {
-        ReadDbaseIII(offset, block, out);
+        ReadDbaseIII(offset, dataEnd, block, out);
     }
 }
 
-void TDbtFile::ReadDbaseIII(std::uint64_t offset, std::uint32_t block, std::string& out) const {
-    out.clear();
-    char chunk[kDbaseIIIBlockSize];
-    for (;;) {
-        std::size_t got = m_file.ReadAt(offset, chunk, sizeof chunk);
-        if (got == 0) break;
-        const char* end = std::find(chunk, chunk + got, kDbaseIIIEnd);
-        out.append(chunk, static_cast<std::size_t>(end - chunk));
+void TDbtFile::ReadDbaseIII(std::uint64_t offset, std::uint64_t dataEnd, std::uint32_t block, std::string& out) const {
+    // The end mark is found first and only then is the memo read whole, so a
+    // memo without one costs a scan, never its claim in memory.
+    char chunk[kScanBytes];
+    for (std::uint64_t at = offset; at < dataEnd;) {
+        std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, dataEnd - at));
+        std::size_t got = m_file.ReadAt(at, chunk, wanted);
         // The text cannot hold 0x1A, so the first one ends it, doubled or not.
-        if (end != chunk + got) return;
-        offset += got;
+        const char* end = std::find(chunk, chunk + got, kDbaseIIIEnd);
+        if (end != chunk + got) {
+            auto length = static_cast<std::size_t>(at - offset) + static_cast<std::size_t>(end - chunk);
+            if (at == offset) {
+                out.assign(chunk, length);
+            } else {
+                out.resize(length);
+                if (m_file.ReadAt(offset, out.data(), length) < length) break;
+            }
+            return;
+        }
+        if (got < wanted) break;  // the file shrank
+        at += got;
     }
+    out.clear();
     throw msg::Damaged(m_file.Name(), Format(msg::kMemoUnterminated, {std::to_string(block)}));
 }
 
-void TDbtFile::ReadDbaseIV(std::uint64_t offset, std::uint32_t block, std::string& out) const {
+void TDbtFile::ReadDbaseIV(std::uint64_t offset, std::uint64_t dataEnd, std::uint32_t block, std::string& out) const {
     char prefix[kDbaseIVPrefix];
-    if (m_file.ReadAt(offset, prefix, sizeof prefix) < sizeof prefix) {
+    if (dataEnd - offset < sizeof prefix || m_file.ReadAt(offset, prefix, sizeof prefix) < sizeof prefix) {
         throw msg::Damaged(m_file.Name(), Format(msg::kMemoOutOfRange, {std::to_string(block)}));
     }
     if (prefix[0] != '\xFF' || prefix[1] != '\xFF' || prefix[2] != '\x08' || prefix[3] != '\x00') {
         throw msg::Damaged(m_file.Name(), Format(msg::kMemoNoSignature, {std::to_string(block)}));
     }
     std::uint32_t length = Le16(prefix + 4) | Le16(prefix + 6) << 16;
-    if (length < kDbaseIVPrefix || offset + length > m_file.Size()) {
+    if (length < kDbaseIVPrefix || length > dataEnd - offset) {
         throw msg::Damaged(m_file.Name(), Format(msg::kMemoTooLong, {std::to_string(block)}));
     }
     out.resize(length - kDbaseIVPrefix);

@@ -19,13 +19,15 @@ public:
     const TReadOnlyFile& File() const { return m_file; }
 
     // Replaces `out` with the raw bytes of the memo that starts at `block`;
-    // fails naming the file when the block lies outside it, does not start a
-    // memo, or the memo runs past the end.
+    // fails naming the file when the block lies outside its data, does not
+    // start a memo, or the memo runs past the data (the end, or a hole of a
+    // sparse file) or has no end mark. Holds no more than the memo's own bytes.
     void Read(std::uint32_t block, std::string& out) const;
 
 private:
-    void ReadDbaseIII(std::uint64_t offset, std::uint32_t block, std::string& out) const;
-    void ReadDbaseIV(std::uint64_t offset, std::uint32_t block, std::string& out) const;
+    // `dataEnd` is where the file's data that holds `offset` ends.
+    void ReadDbaseIII(std::uint64_t offset, std::uint64_t dataEnd, std::uint32_t block, std::string& out) const;
+    void ReadDbaseIV(std::uint64_t offset, std::uint64_t dataEnd, std::uint32_t block, std::string& out) const;
 
     TReadOnlyFile m_file;
     TMemoFormat m_format;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -74,6 +75,17 @@ std::size_t TReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::size_
         done += static_cast<std::size_t>(count);
     }
     return done;
+}
+
+std::uint64_t TReadOnlyFile::DataEnd(std::uint64_t offset) const {
+    if (offset >= m_size) return offset;
+    // pread keeps its own offsets, so moving the descriptor's is harmless.
+    off_t hole = ::lseek(m_descriptor, static_cast<off_t>(offset), SEEK_HOLE);
+    if (hole < 0) {
+        if (errno == ENXIO) return offset;  // the file shrank below the offset
+        return m_size;                      // a file system that cannot tell holes
+    }
+    return std::min<std::uint64_t>(static_cast<std::uint64_t>(hole), m_size);
 }
 
 bool TReadOnlyFile::TryLock(TFileLock kind) {

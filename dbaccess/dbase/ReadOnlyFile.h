@@ -30,6 +30,12 @@ public:
     // The size when it was opened.
     std::uint64_t Size() const { return m_size; }
 
+    // Where the data that starts at `offset` ends: at the next hole of a sparse
+    // file, else at the end of the file; `offset` itself when it lies in a hole
+    // or past the end. What a hole reads as (zeros) was never written, so a
+    // value that claims to run through it is damage, not data.
+    std::uint64_t DataEnd(std::uint64_t offset) const;
+
     // Reads up to `size` bytes at `offset`, fewer only where the file ends;
     // fails naming the file on an I/O error.
     std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) const;

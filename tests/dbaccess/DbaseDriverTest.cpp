@@ -192,7 +192,7 @@ TEST(DbaseDriver, StoredTextThatIsNoValueOfItsTypeFailsNamingTheField) {
     };
     const TCase cases[] = {
         {"LetterInAWholeNumber", {"V", 'N', 5}, "12a"},
-        {"OverflowStars", {"V", 'N', 5}, "*****"},
+        {"StarsAmongDigits", {"V", 'N', 5}, "12**"},
         {"PointInAWholeNumber", {"V", 'N', 5}, "1.5"},
         {"CommaForPoint", {"V", 'N', 8, 2}, "1,50"},
         {"TwoPoints", {"V", 'N', 8, 2}, "1.2.3"},

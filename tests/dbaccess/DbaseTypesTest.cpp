@@ -15,25 +15,37 @@ TEST(DbaseTypes, MapsEachDescriptorToItsTypeCode) {
         TDbaseType expected;
     };
     const TCase cases[] = {
-        {"TextKeepsItsLengthAsSize", 'C', 20, 0, {ftString, 20, true}},
-        {"NineDigitWholeNumberIsInteger", 'N', 9, 0, {ftInteger, 0, true}},
-        {"TenDigitWholeNumberIsFloat", 'N', 10, 0, {ftFloat, 0, true}},
-        {"NumberWithDecimalsIsFloat", 'N', 5, 2, {ftFloat, 0, true}},
-        {"FloatIsFloat", 'F', 20, 4, {ftFloat, 0, true}},
-        {"LogicalIsBoolean", 'L', 1, 0, {ftBoolean, 0, true}},
-        {"DateIsDate", 'D', 8, 0, {ftDate, 0, true}},
-        {"MemoIsMemo", 'M', 10, 0, {ftMemo, 0, true}},
-        {"LogicalOfTwoBytesIsDamaged", 'L', 2, 0, {ftBoolean, 0, false}},
-        {"DateOfSixBytesIsDamaged", 'D', 6, 0, {ftDate, 0, false}},
-        {"MemoOfFourBytesIsDamaged", 'M', 4, 0, {ftMemo, 0, false}},
-        {"LaterDbaseTypeIsUnknown", 'B', 10, 0, {ftUnknown, 0, true}},
-        {"LowerCaseLetterIsUnknown", 'c', 10, 0, {ftUnknown, 0, true}},
-        {"NoLengthIsDamaged", 'C', 0, 0, {ftUnknown, 0, false}},
+        {"TextKeepsItsLengthAsSize", 'C', 20, 0, {ftString, 20, stText, true}},
+        {"NineDigitWholeNumberIsInteger", 'N', 9, 0, {ftInteger, 0, stNumber, true}},
+        {"TenDigitWholeNumberIsFloat", 'N', 10, 0, {ftFloat, 0, stNumber, true}},
+        {"FifteenDigitWholeNumberIsFloat", 'N', 15, 0, {ftFloat, 0, stNumber, true}},
+        {"NumberWithDecimalsIsFloat", 'N', 5, 2, {ftFloat, 0, stNumber, true}},
+        {"FifteenDigitsBesideThePointAreFloat", 'N', 16, 2, {ftFloat, 0, stNumber, true}},
+        {"FifteenDigitsWithManyPlacesAreFloat", 'N', 16, 10, {ftFloat, 0, stNumber, true}},
+        {"SixteenDigitWholeNumberIsLargeint", 'N', 16, 0, {ftLargeint, 0, stNumber, true}},
+        {"GdalsNineteenDigitsAreLargeint", 'N', 19, 0, {ftLargeint, 0, stNumber, true}},
+        {"WidestWholeNumberIsLargeint", 'N', 255, 0, {ftLargeint, 0, stNumber, true}},
+        {"SixteenDigitsWithTwoPlacesAreBcd", 'N', 17, 2, {ftBCD, 2, stNumber, true}},
+        {"WideNumberWithFourPlacesIsBcd", 'N', 24, 4, {ftBCD, 4, stNumber, true}},
+        {"WideNumberWithOnePlaceIsBcd", 'N', 20, 1, {ftBCD, 1, stNumber, true}},
+        {"WideNumberWithFivePlacesIsFloat", 'N', 20, 5, {ftFloat, 0, stNumber, true}},
+        {"FloatIsFloat", 'F', 20, 4, {ftFloat, 0, stFloat, true}},
+        {"NarrowFloatIsFloat", 'F', 5, 0, {ftFloat, 0, stFloat, true}},
+        {"LogicalIsBoolean", 'L', 1, 0, {ftBoolean, 0, stLogical, true}},
+        {"DateIsDate", 'D', 8, 0, {ftDate, 0, stDate, true}},
+        {"MemoIsMemo", 'M', 10, 0, {ftMemo, 0, stMemoBlock, true}},
+        {"LogicalOfTwoBytesIsDamaged", 'L', 2, 0, {ftBoolean, 0, stLogical, false}},
+        {"DateOfSixBytesIsDamaged", 'D', 6, 0, {ftDate, 0, stDate, false}},
+        {"MemoOfFourBytesIsDamaged", 'M', 4, 0, {ftMemo, 0, stMemoBlock, false}},
+        {"LaterDbaseTypeIsUnknown", 'B', 10, 0, {ftUnknown, 0, stRaw, true}},
+        {"LowerCaseLetterIsUnknown", 'c', 10, 0, {ftUnknown, 0, stRaw, true}},
+        {"NoLengthIsDamaged", 'C', 0, 0, {ftUnknown, 0, stRaw, false}},
     };
     for (const auto& c : cases) {
         TDbaseType mapped = MapFieldType(c.letter, c.length, c.decimals);
         EXPECT_EQ(mapped.type, c.expected.type) << c.name;
         EXPECT_EQ(mapped.size, c.expected.size) << c.name;
+        EXPECT_EQ(mapped.storage, c.expected.storage) << c.name;
         EXPECT_EQ(mapped.valid, c.expected.valid) << c.name;
     }
 }
@@ -61,7 +73,7 @@ TEST(DbaseTypes, LanguageDriverNamesItsCodePage) {
     for (const auto& c : cases) EXPECT_EQ(CodePageOfLanguageDriver(c.languageDriver), c.codePage) << c.name;
 }
 
-TEST(DbaseTypes, CpgTextNamesItsCharset) {
+TEST(DbaseTypes, CodePageNameNamesItsCharset) {
     struct TCase {
         const char* name;
         const char* text;
@@ -81,7 +93,11 @@ TEST(DbaseTypes, CpgTextNamesItsCharset) {
         {"LanguageDriver", "LDID/201", "CP1251"},
         {"ByteOrderMarkAndBlanks", "\xEF\xBB\xBF 1250 ", "CP1250"},
         {"OtherNamePassedOn", "koi8-r", "KOI8-R"},
+        {"EngineDosDriver", "DB850PT0", "CP850"},
+        {"EngineDosDriverInLowerCase", "db437us0", "CP437"},
+        {"EngineWindowsDriver", "DBWINUS0", "CP1252"},
+        {"NotAnEngineDriver", "DB1252", "DB1252"},
         {"EmptyNamesNothing", " \n", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(CharsetOfCpg(c.text), c.charset) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(CharsetOfName(c.text), c.charset) << c.name;
 }

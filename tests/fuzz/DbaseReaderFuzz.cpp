@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const EDatabaseError&) {
     }
     try {
-        if (auto charset = CharsetOfCpg(dbt.substr(0, 24))) TCodePage(*charset, "t.cpg");
+        if (auto charset = CharsetOfName(dbt.substr(0, 24))) TCodePage(*charset, "t.cpg");
     } catch (const EDatabaseError&) {
     }
     return 0;
