@@ -7,6 +7,7 @@
 #include "ErrorCodes.h"
 #include "Errors.h"
 #include "Messages.h"
+#include "Names.h"
 #include "Text.h"
 
 namespace dbaccess {
@@ -72,7 +73,7 @@ TAliasConfig TAliasConfig::Parse(const std::string& text) {
         if (content.empty() || content[0] == ';' || content[0] == '#') continue;
         if (content.front() == '[') {
             if (content.back() != ']' || content.size() < 3) FailStart(ecConfigMalformed);
-            config.m_aliases.push_back(TAlias{std::string(content.substr(1, content.size() - 2)), {}});
+            config.m_aliases.push_back(TAlias{{}, std::string(content.substr(1, content.size() - 2)), {}});
             continue;
         }
         auto equals = content.find('=');
@@ -81,12 +82,20 @@ TAliasConfig TAliasConfig::Parse(const std::string& text) {
         if (key.empty()) FailStart(ecConfigMalformed);
         config.m_aliases.back().entries.emplace_back(std::string(key), std::string(Trim(content.substr(equals + 1))));
     }
+    // A file saved in a Windows code page has sections that are not UTF-8.
+    std::vector<std::string> rawNames;
+    for (const auto& alias : config.m_aliases) rawNames.push_back(alias.rawName);
+    auto shown = ShowNames(std::move(rawNames));
+    for (std::size_t i = 0; i < shown.size(); ++i) config.m_aliases[i].name = std::move(shown[i].shown);
     return config;
 }
 
 const TAlias* TAliasConfig::Find(std::string_view name) const {
     for (const auto& alias : m_aliases) {
         if (alias.name == name) return &alias;
+    }
+    for (const auto& alias : m_aliases) {
+        if (alias.rawName == name) return &alias;
     }
     for (const auto& alias : m_aliases) {
         if (SameText(alias.name, name)) return &alias;

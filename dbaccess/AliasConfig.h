@@ -10,7 +10,8 @@ namespace dbaccess {
 // One section of the alias configuration; keys keep their case as written and
 // are looked up without regard to case.
 struct TAlias {
-    std::string name;
+    std::string name;     // as the alias list shows it: the section's text, readable and unique
+    std::string rawName;  // the section's bytes, which need not be UTF-8
     std::vector<std::pair<std::string, std::string>> entries;
 
     // The value of a key, or nullopt when the alias has none.
@@ -30,6 +31,9 @@ public:
     static TAliasConfig Parse(const std::string& text);
 
     const std::vector<TAlias>& Aliases() const { return m_aliases; }
+    // The alias that `name` reaches: the one listed exactly so, else the one
+    // whose section is exactly these bytes, else the first listed so without
+    // regard to case; nullptr when none.
     const TAlias* Find(std::string_view name) const;
 
 private:

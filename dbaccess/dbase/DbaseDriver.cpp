@@ -4,6 +4,7 @@
 
 #include "CodePage.h"
 #include "DbaseConnection.h"
+#include "DbaseFolder.h"
 #include "DbaseMessages.h"
 #include "dbaccess/Messages.h"
 
@@ -20,7 +21,7 @@ public:
         if (!path || path->empty()) throw EDatabaseError(Format(dbaccess::msg::kAliasNoEntry, {alias.name, "PATH"}));
         std::error_code error;
         if (!std::filesystem::is_directory(*path, error)) {
-            throw EDatabaseError(Format(msg::kFolderMissing, {*path, alias.name}));
+            throw EDatabaseError(Format(msg::kFolderMissing, {ShownPath(*path), alias.name}));
         }
         // The alias's code page stands in for the tables' language driver bytes.
         std::optional<std::string> charset;

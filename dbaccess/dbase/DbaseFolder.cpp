@@ -1,8 +1,10 @@
 #include "DbaseFolder.h"
 
 #include <algorithm>
+#include <map>
 
 #include "DbaseMessages.h"
+#include "dbaccess/Names.h"
 #include "dbaccess/Text.h"
 
 namespace dbaccess::dbase {
@@ -20,7 +22,7 @@ std::vector<std::string> FileNames(const fs::path& folder) {
         std::error_code ignored;
         if (entries->is_regular_file(ignored)) names.push_back(entries->path().filename().string());
     }
-    if (error) throw EDatabaseError(Format(msg::kFolderUnreadable, {folder.string(), error.message()}));
+    if (error) throw EDatabaseError(Format(msg::kFolderUnreadable, {ShownPath(folder), error.message()}));
     return names;
 }
 
@@ -40,28 +42,63 @@ std::string Stem(const std::string& fileName, const std::string& extension) {
 
 const std::string kTableExtension = ".dbf";
 
+// One table of the folder: its file, and the name the list shows for it.
+struct TTableFile {
+    std::string fileName;
+    std::string stem;
+    std::string shown;
+    std::string shownFile;  // the shown name with the file's extension
+};
+
+// Every table of the folder, each with a shown name of its own.
+std::vector<TTableFile> TableFiles(const fs::path& folder) {
+    std::vector<TTableFile> tables;
+    std::map<std::string, int> stemCount;
+    for (auto& fileName : FileNames(folder)) {
+        if (!HasExtension(fileName, kTableExtension)) continue;
+        std::string stem = Stem(fileName, kTableExtension);
+        ++stemCount[stem];
+        tables.push_back({std::move(fileName), std::move(stem), {}, {}});
+    }
+    // Two files of one stem (a.dbf and a.DBF) show their whole names.
+    std::vector<std::string> raws;
+    for (const auto& table : tables) raws.push_back(stemCount[table.stem] > 1 ? table.fileName : table.stem);
+    auto shown = ShowNames(std::move(raws));
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        tables[i].shown = std::move(shown[i].shown);
+        tables[i].shownFile = tables[i].shown + tables[i].fileName.substr(tables[i].stem.size());
+    }
+    return tables;
+}
+
 }  // namespace
+
+std::string ShownPath(const fs::path& path) {
+    if (IsUtf8(path.native())) return path.native();
+    fs::path shown;
+    for (const auto& part : path) shown /= ShownText(part.native());
+    return shown.native();
+}
 
 std::vector<std::string> TableNames(const fs::path& folder) {
     std::vector<std::pair<std::string, std::string>> keyed;
-    for (const auto& fileName : FileNames(folder)) {
-        if (!HasExtension(fileName, kTableExtension)) continue;
-        std::string stem = Stem(fileName, kTableExtension);
-        keyed.emplace_back(CaseKey(stem), std::move(stem));
-    }
+    for (auto& table : TableFiles(folder)) keyed.emplace_back(CaseKey(table.shown), std::move(table.shown));
     std::sort(keyed.begin(), keyed.end());
     std::vector<std::string> names;
     for (auto& [key, name] : keyed) names.push_back(std::move(name));
     return names;
 }
 
-std::optional<fs::path> FindTable(const fs::path& folder, const std::string& tableName) {
-    std::optional<fs::path> caseMatch;
-    for (const auto& fileName : FileNames(folder)) {
-        if (!HasExtension(fileName, kTableExtension)) continue;
-        std::string stem = Stem(fileName, kTableExtension);
-        if (stem == tableName || fileName == tableName) return folder / fileName;
-        if (!caseMatch && (SameText(stem, tableName) || SameText(fileName, tableName))) caseMatch = folder / fileName;
+std::optional<TFoundTable> FindTable(const fs::path& folder, const std::string& tableName) {
+    std::optional<TFoundTable> caseMatch;
+    for (const auto& table : TableFiles(folder)) {
+        if (tableName == table.shown || tableName == table.shownFile || tableName == table.stem ||
+            tableName == table.fileName) {
+            return TFoundTable{folder / table.fileName, table.shown};
+        }
+        if (!caseMatch && (SameText(table.shown, tableName) || SameText(table.shownFile, tableName))) {
+            caseMatch = TFoundTable{folder / table.fileName, table.shown};
+        }
     }
     return caseMatch;
 }
@@ -73,7 +110,7 @@ std::optional<fs::path> FindCompanion(const fs::path& table, const std::string& 
         if (!HasExtension(fileName, extension)) continue;
         std::string companionStem = Stem(fileName, extension);
         if (companionStem == stem) return table.parent_path() / fileName;
-        if (!caseMatch && SameText(companionStem, stem)) caseMatch = table.parent_path() / fileName;
+        if (!caseMatch && SameRawName(companionStem, stem)) caseMatch = table.parent_path() / fileName;
     }
     return caseMatch;
 }

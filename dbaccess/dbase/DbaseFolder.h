@@ -8,18 +8,29 @@
 namespace dbaccess::dbase {
 
 // The tables of a folder: the stems of its .dbf files (extension in any
-// case), ordered by name without regard to case. Fails naming the folder when
-// it cannot be read.
+// case), ordered by name without regard to case. A stem that is not UTF-8
+// shows as its Windows-1252 reading, made distinct from the other names when
+// it reads like one of them; two files of one stem show their whole names.
+// Fails naming the folder when it cannot be read.
 std::vector<std::string> TableNames(const std::filesystem::path& folder);
 
-// The .dbf file of the table `tableName`, given with or without ".dbf", an
-// exact match first, else one without regard to case; nullopt when there is
-// none. Only files the folder lists can match, so a name never reaches
-// outside it.
-std::optional<std::filesystem::path> FindTable(const std::filesystem::path& folder, const std::string& tableName);
+// A path as messages show it: each part that is not UTF-8 as its Windows-1252 reading.
+std::string ShownPath(const std::filesystem::path& path);
+
+struct TFoundTable {
+    std::filesystem::path path;
+    std::string shownName;  // as TableNames lists it
+};
+
+// The .dbf file of the table `tableName`, given as TableNames lists it or as
+// its file's stem, with or without the extension: an exact match first, else
+// one without regard to case; nullopt when there is none. Only files the
+// folder lists can match, so a name never reaches outside it.
+std::optional<TFoundTable> FindTable(const std::filesystem::path& folder, const std::string& tableName);
 
 // The file beside `table` with the same stem and the extension `extension`
-// (".dbt", ".cpg"), both in any case; nullopt when there is none.
+// (".dbt", ".cpg"): the same bytes first, else both in any case; nullopt when
+// there is none.
 std::optional<std::filesystem::path> FindCompanion(const std::filesystem::path& table, const std::string& extension);
 
 }  // namespace dbaccess::dbase

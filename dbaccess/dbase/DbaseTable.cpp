@@ -23,7 +23,7 @@ std::string LockKey(const fs::path& path) {
 // the table's language driver byte.
 TCodePage CodePageOf(const fs::path& tablePath, const TDbfFile& table, const std::optional<std::string>& aliasCharset) {
     if (auto cpgPath = FindCompanion(tablePath, ".cpg")) {
-        TReadOnlyFile cpg = TReadOnlyFile::Open(*cpgPath);
+        TReadOnlyFile cpg = TReadOnlyFile::Open(*cpgPath, ShownPath(*cpgPath));
         std::string text(kCpgMaxBytes, '\0');
         text.resize(cpg.ReadAt(0, text.data(), text.size()));
         if (auto charset = CharsetOfName(text)) return TCodePage(*charset, cpg.Name());
@@ -39,27 +39,28 @@ std::optional<TDbtFile> MemosOf(const fs::path& tablePath, const TDbfFile& table
     if (!dbtPath) {
         fs::path expected = tablePath;
         expected.replace_extension(".dbt");
-        throw EDatabaseError(Format(msg::kMemoMissing, {expected.string(), tablePath.string()}));
+        throw EDatabaseError(Format(msg::kMemoMissing, {ShownPath(expected), ShownPath(tablePath)}));
     }
-    return TDbtFile(TReadOnlyFile::Open(*dbtPath), table.DbaseIvMemos() ? mfDbaseIV : mfDbaseIII);
+    return TDbtFile(TReadOnlyFile::Open(*dbtPath, ShownPath(*dbtPath)), table.DbaseIvMemos() ? mfDbaseIV : mfDbaseIII);
 }
 
 }  // namespace
 
 TDbaseTable::TDbaseTable(const fs::path& folder, const std::string& tableName, bool exclusive,
                          const std::optional<std::string>& aliasCharset) {
-    auto path = FindTable(folder, tableName);
-    if (!path) throw EDatabaseError(Format(dbaccess::msg::kTableNotFound, {tableName}));
-    m_name = path->stem().string();
-    if (exclusive) m_lock = TExclusiveLock::Acquire(LockKey(*path), m_name);
+    auto found = FindTable(folder, tableName);
+    if (!found) throw EDatabaseError(Format(dbaccess::msg::kTableNotFound, {tableName}));
+    const fs::path& path = found->path;
+    m_name = found->shownName;
+    if (exclusive) m_lock = TExclusiveLock::Acquire(LockKey(path), m_name);
 
-    TReadOnlyFile file = TReadOnlyFile::Open(*path);
+    TReadOnlyFile file = TReadOnlyFile::Open(path, ShownPath(path));
     if (!file.TryLock(exclusive ? flExclusive : flShared)) {
         throw EDatabaseError(Format(dbaccess::msg::kTableInUse, {m_name}));
     }
     TDbfFile table(std::move(file));
-    TCodePage codePage = CodePageOf(*path, table, aliasCharset);
-    std::optional<TDbtFile> memos = MemosOf(*path, table);
+    TCodePage codePage = CodePageOf(path, table, aliasCharset);
+    std::optional<TDbtFile> memos = MemosOf(path, table);
     m_reader.emplace(std::move(table), std::move(memos), std::move(codePage));
 }
 

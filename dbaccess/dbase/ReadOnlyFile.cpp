@@ -13,11 +13,11 @@
 
 namespace dbaccess::dbase {
 
-TReadOnlyFile TReadOnlyFile::Open(const std::filesystem::path& path) {
+TReadOnlyFile TReadOnlyFile::Open(const std::filesystem::path& path, std::string name) {
     // Without O_NONBLOCK, opening a FIFO would wait for a writer forever.
     int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (descriptor < 0) throw EDatabaseError(Format(msg::kFileUnopenable, {path.string(), std::strerror(errno)}));
-    return TReadOnlyFile(descriptor, path.string());
+    if (descriptor < 0) throw EDatabaseError(Format(msg::kFileUnopenable, {name, std::strerror(errno)}));
+    return TReadOnlyFile(descriptor, std::move(name));
 }
 
 TReadOnlyFile TReadOnlyFile::Adopt(int descriptor, std::string name) {

@@ -14,8 +14,9 @@ enum TFileLock { flShared, flExclusive };
 class TReadOnlyFile {
 public:
     // Opens a regular file; fails naming it when it cannot be opened or is not
-    // a regular file (a pipe named like a table never blocks the open).
-    static TReadOnlyFile Open(const std::filesystem::path& path);
+    // a regular file (a pipe named like a table never blocks the open). `name`
+    // is how failures name the file.
+    static TReadOnlyFile Open(const std::filesystem::path& path, std::string name);
     // Takes over an open descriptor; `name` is how failures name the file.
     static TReadOnlyFile Adopt(int descriptor, std::string name);
 
@@ -25,7 +26,7 @@ public:
     TReadOnlyFile(const TReadOnlyFile&) = delete;
     TReadOnlyFile& operator=(const TReadOnlyFile&) = delete;
 
-    // The path the file was opened by, as failures show it.
+    // The file's name, as failures show it.
     const std::string& Name() const { return m_name; }
     // The size when it was opened.
     std::uint64_t Size() const { return m_size; }
