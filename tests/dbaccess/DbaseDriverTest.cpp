@@ -11,6 +11,7 @@
 #include "dbaccess/DatabaseItems.h"
 #include "dbaccess/Errors.h"
 #include "dbaccess/Table.h"
+#include "DbaseTestFolder.h"
 #include "support/DbfWriter.h"
 #include "support/TestSupport.h"
 
@@ -21,47 +22,7 @@ using testsupport::TDbtWriter;
 
 namespace {
 
-// A folder of dBASE tables behind the alias PASTA, and a table on it.
-struct TDbaseFolder {
-    testsupport::TTempDir dir;
-    TDatabase db{"DbOri", "BancoOri"};
-    TTable table{"TabOri", "BancoOri"};
-
-    TDbaseFolder() {
-        testsupport::UseAliases(dir / "aliases.ini", "[PASTA]\nTYPE=STANDARD\nPATH=" + dir.Path().string() + "\n");
-        db.SetAliasName("PASTA");
-    }
-    std::filesystem::path operator/(const std::string& name) const { return dir / name; }
-
-    TTable& Open(const std::string& name) {
-        table.Close();
-        table.SetTableName(name);
-        table.Open();
-        return table;
-    }
-    // Every value of every row, the way the copy reads them.
-    void ReadAll() {
-        for (table.First(); !table.Eof(); table.Next()) {
-            for (int i = 0; i < table.FieldCount(); ++i) table.Fields(i).AsVariant();
-        }
-    }
-    std::vector<std::string> TableList() {
-        TDatabaseItems items("DbItemsOri", "BancoOri");
-        items.Open();
-        std::vector<std::string> names;
-        for (items.First(); !items.Eof(); items.Next()) names.push_back(items.Value(0));
-        return names;
-    }
-};
-
-std::string FailureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EDatabaseError& error) {
-        return error.what();
-    }
-    return "(no failure)";
-}
+using testsupport::FailureOf;
 
 TDateTime Date(int year, int month, int day) {
     return TDateTime{year, month, day};
@@ -70,7 +31,7 @@ TDateTime Date(int year, int month, int day) {
 }  // namespace
 
 TEST(DbaseDriver, ReadsEachFieldTypeSkipsDeletedRecordsAndReadsBlanksAsNull) {
-    TDbaseFolder folder;
+    testsupport::TDbaseFolder folder;
     auto memos = TDbtWriter::DbaseIII();
     std::string longMemo(1500, 'x');  // spans three blocks
     std::string firstMemo = memos.Add("Linha 1\r\nLinha 2");
@@ -120,7 +81,7 @@ TEST(DbaseDriver, ReadsEachFieldTypeSkipsDeletedRecordsAndReadsBlanksAsNull) {
 }
 
 TEST(DbaseDriver, ReadsDbaseIvMemosWithTheHeaderBlockSize) {
-    TDbaseFolder folder;
+    testsupport::TDbaseFolder folder;
     auto memos = TDbtWriter::DbaseIV(64);
     std::string shortMemo = memos.Add("curto");
     std::string emptyMemo = memos.Add("");
@@ -161,7 +122,7 @@ TEST(DbaseDriver, ConvertsTextToUtf8FromTheTableCodePage) {
         {"EmptyCpgLeavesTheLanguageDriver", 0x02, "", "\x87", "ç"},
     };
     for (const auto& c : cases) {
-        TDbaseFolder folder;
+        testsupport::TDbaseFolder folder;
         // The field's name is text of the code page as well.
         TDbfWriter({{c.stored.substr(0, 4), 'C', 10}}, 0x03, c.languageDriver).Add({c.stored}).Save(folder / "t.dbf");
         if (c.cpg) testsupport::WriteFileBytes(folder / "T.CPG", c.cpg);
@@ -172,7 +133,7 @@ TEST(DbaseDriver, ConvertsTextToUtf8FromTheTableCodePage) {
 }
 
 TEST(DbaseDriver, TextThatIsNotOfTheCodePageFails) {
-    TDbaseFolder folder;
+    testsupport::TDbaseFolder folder;
     TDbfWriter({{"NOME", 'C', 10}}).Add({"ok"}).Add({"\xFF\xFE"}).Save(folder / "t.dbf");
     testsupport::WriteFileBytes(folder / "t.cpg", "UTF-8");
     folder.Open("t");
@@ -206,7 +167,7 @@ TEST(DbaseDriver, StoredTextThatIsNoValueOfItsTypeFailsNamingTheField) {
         {"MemoBlockNotANumber", {"V", 'M', 10}, "12x"},
     };
     for (const auto& c : cases) {
-        TDbaseFolder folder;
+        testsupport::TDbaseFolder folder;
         TDbfWriter({c.field}).Add({c.stored}).Save(folder / "t.dbf");
         TDbtWriter::DbaseIII().Save(folder / "t.dbt");
         TTable& t = folder.Open("t");
@@ -271,7 +232,7 @@ TEST(DbaseDriver, DamagedFilesFailNamingTheFileAndStayUntouched) {
         {"MemoHeaderCutShort", [](auto&, auto& dbt) { dbt.resize(10); }, wnOpen, "dbt", "o cabeçalho está incompleto"},
     };
     for (const auto& c : cases) {
-        TDbaseFolder folder;
+        testsupport::TDbaseFolder folder;
         std::string dbf = good.Bytes();
         std::string dbt = goodMemos.Bytes();
         c.damage(dbf, dbt);
@@ -292,7 +253,7 @@ TEST(DbaseDriver, DamagedFilesFailNamingTheFileAndStayUntouched) {
 }
 
 TEST(DbaseDriver, DbaseIIIMemoWithoutEndMarkFails) {
-    TDbaseFolder folder;
+    testsupport::TDbaseFolder folder;
     std::string dbt = TDbtWriter::DbaseIII().Bytes() + std::string(700, 'x');
     testsupport::WriteFileBytes(folder / "t.dbt", dbt);
     TDbfWriter({{"OBS", 'M', 10}}, 0x83).Add({"1"}).Save(folder / "t.dbf");
@@ -302,7 +263,7 @@ TEST(DbaseDriver, DbaseIIIMemoWithoutEndMarkFails) {
 }
 
 TEST(DbaseDriver, TableWithMemosNeedsItsMemoFile) {
-    TDbaseFolder folder;
+    testsupport::TDbaseFolder folder;
     TDbfWriter({{"OBS", 'M', 10}}, 0x83).Add({""}).Save(folder / "t.dbf");
     EXPECT_EQ(FailureOf([&] { folder.Open("t"); }), "O arquivo de memos '" + (folder / "t.dbt").string() +
                                                         "' da tabela '" + (folder / "t.dbf").string() +
@@ -310,7 +271,7 @@ TEST(DbaseDriver, TableWithMemosNeedsItsMemoFile) {
 }
 
 TEST(DbaseDriver, ListsTheDbfFilesInNameOrderAndOpensThemByEitherName) {
-    TDbaseFolder folder;
+    testsupport::TDbaseFolder folder;
     // Each table's one value tells which file opened.
     const std::vector<std::string> files = {"b.dbf", "A.DBF", "Pessoas.dbf", "ação.dbf"};
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -347,7 +308,7 @@ TEST(DbaseDriver, ListsTheDbfFilesInNameOrderAndOpensThemByEitherName) {
 }
 
 TEST(DbaseDriver, ExclusiveOpenLocksTheFileAgainstOtherProcesses) {
-    TDbaseFolder folder;
+    testsupport::TDbaseFolder folder;
     TDbfWriter({{"N", 'N', 3}}).Add({"1"}).Save(folder / "Pessoas.dbf");
     std::string path = (folder / "Pessoas.dbf").string();
 
@@ -429,7 +390,7 @@ TEST(DbaseDriver, ConnectFailsClearlyWithoutAnExistingFolder) {
 }
 
 TEST(DbaseDriver, WritesAreRefusedAndTheFilesStayAsTheyWere) {
-    TDbaseFolder folder;
+    testsupport::TDbaseFolder folder;
     TDbfWriter({{"N", 'N', 3}}).Add({"1"}).Save(folder / "Pessoas.dbf");
     std::string before = testsupport::ReadFileBytes(folder / "Pessoas.dbf");
     TTable& t = folder.Open("pessoas");

@@ -68,8 +68,10 @@ std::string TDbfWriter::Bytes() const {
         std::string descriptor(32, '\0');
         descriptor.replace(0, std::min<std::size_t>(field.name.size(), 11), field.name.substr(0, 11));
         descriptor[11] = field.type;
-        descriptor[16] = static_cast<char>(field.length);
-        descriptor[17] = static_cast<char>(field.decimals);
+        descriptor[16] = static_cast<char>(field.length & 0xFF);
+        // Clipper's way to a C field longer than 255: the high byte in the decimals' place.
+        int decimals = field.type == 'C' && field.length > 255 ? field.length >> 8 : field.decimals;
+        descriptor[17] = static_cast<char>(decimals);
         bytes += descriptor;
     }
     bytes += '\x0D';

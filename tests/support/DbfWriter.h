@@ -7,6 +7,8 @@
 
 namespace testsupport {
 
+// A field descriptor. A C field longer than 255 is written as Clipper does,
+// with the length's high byte in place of the decimals.
 struct TDbfField {
     std::string name;
     char type;

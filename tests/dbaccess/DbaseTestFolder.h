@@ -1,0 +1,60 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dbaccess/Database.h"
+#include "dbaccess/DatabaseItems.h"
+#include "dbaccess/Errors.h"
+#include "dbaccess/Table.h"
+#include "support/TestSupport.h"
+
+namespace testsupport {
+
+// A folder of dBASE tables behind the alias PASTA, and a table on it.
+struct TDbaseFolder {
+    TTempDir dir;
+    dbaccess::TDatabase db{"DbOri", "BancoOri"};
+    dbaccess::TTable table{"TabOri", "BancoOri"};
+
+    // `aliasEntries`: more lines of the alias's section.
+    explicit TDbaseFolder(const std::string& aliasEntries = "") {
+        UseAliases(dir / "aliases.ini", "[PASTA]\nTYPE=STANDARD\nPATH=" + dir.Path().string() + "\n" + aliasEntries);
+        db.SetAliasName("PASTA");
+    }
+    std::filesystem::path operator/(const std::string& name) const { return dir / name; }
+
+    dbaccess::TTable& Open(const std::string& name) {
+        table.Close();
+        table.SetTableName(name);
+        table.Open();
+        return table;
+    }
+    // Every value of every row, the way the copy reads them.
+    void ReadAll() {
+        for (table.First(); !table.Eof(); table.Next()) {
+            for (int i = 0; i < table.FieldCount(); ++i) table.Fields(i).AsVariant();
+        }
+    }
+    std::vector<std::string> TableList() {
+        dbaccess::TDatabaseItems items("DbItemsOri", "BancoOri");
+        items.Open();
+        std::vector<std::string> names;
+        for (items.First(); !items.Eof(); items.Next()) names.push_back(items.Value(0));
+        return names;
+    }
+};
+
+// The text of the EDatabaseError that `action` fails with, or "(no failure)".
+inline std::string FailureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const dbaccess::EDatabaseError& error) {
+        return error.what();
+    }
+    return "(no failure)";
+}
+
+}  // namespace testsupport
