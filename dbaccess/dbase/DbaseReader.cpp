@@ -236,8 +236,8 @@ void TDbaseReader::ReadNumber(int column, std::string_view text, TVariant& out) 
         }
         case ftLargeint: {
             auto value = ParseWhole<std::int64_t>(text);
-            if (!value) Fail(IsWholeOutOfRange(text) ? dbaccess::msg::kFieldOutOfRange : dbaccess::msg::kFieldBadValue,
-                             column);
+            if (!value)
+                Fail(IsWholeOutOfRange(text) ? dbaccess::msg::kFieldOutOfRange : dbaccess::msg::kFieldBadValue, column);
             out = *value;
             return;
         }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "CodePage.h"
-#include "DbfFile.h"
 #include "DbaseTypes.h"
+#include "DbfFile.h"
 #include "DbtFile.h"
 #include "dbaccess/Driver.h"
 

@@ -22,9 +22,9 @@ struct TTypeRow {
 
 // The whole mapping from dBASE III and IV field types to type codes.
 constexpr TTypeRow kTypes[] = {
-    {'C', stText, ftString, lrText, 0},          {'N', stNumber, ftUnknown, lrNumber, 0},
-    {'F', stFloat, ftFloat, lrAnyLength, 0},     {'L', stLogical, ftBoolean, lrFixed, 1},
-    {'D', stDate, ftDate, lrFixed, 8},           {'M', stMemoBlock, ftMemo, lrFixed, 10},
+    {'C', stText, ftString, lrText, 0},      {'N', stNumber, ftUnknown, lrNumber, 0},
+    {'F', stFloat, ftFloat, lrAnyLength, 0}, {'L', stLogical, ftBoolean, lrFixed, 1},
+    {'D', stDate, ftDate, lrFixed, 8},       {'M', stMemoBlock, ftMemo, lrFixed, 10},
 };
 
 constexpr int kAny = 255;  // more than a descriptor's byte can say
@@ -45,11 +45,11 @@ struct TNumberRow {
 };
 
 constexpr TNumberRow kNumberTypes[] = {
-    {9, 0, ftInteger, nsNone},         // whole numbers of up to 9 digits fit 32 bits
-    {15, kAny, ftFloat, nsNone},       // a double holds every decimal of up to 15 digits
-    {kAny, 0, ftLargeint, nsNone},     // wider whole numbers: 64 bits
-    {kAny, 4, ftBCD, nsDecimals},      // up to four places: fixed point
-    {kAny, kAny, ftFloat, nsNone},     // more places: a double, when it holds the value
+    {9, 0, ftInteger, nsNone},      // whole numbers of up to 9 digits fit 32 bits
+    {15, kAny, ftFloat, nsNone},    // a double holds every decimal of up to 15 digits
+    {kAny, 0, ftLargeint, nsNone},  // wider whole numbers: 64 bits
+    {kAny, 4, ftBCD, nsDecimals},   // up to four places: fixed point
+    {kAny, kAny, ftFloat, nsNone},  // more places: a double, when it holds the value
 };
 
 TDbaseType MapNumber(int length, int decimals) {

@@ -46,6 +46,38 @@ TEST(AliasConfig, SectionsAreAliasesInFileOrderWithTheirEntries) {
     EXPECT_EQ(config.Find("Vendas "), nullptr);
 }
 
+// A file saved by a Windows editor in its own code page: each section still
+// lists readably, differs from the others and reaches its own alias.
+TEST(AliasConfig, SectionsThatAreNotUtf8ListReadableAndReachTheirOwnAlias) {
+    testsupport::TTempDir dir;
+    const std::vector<std::string> sections = {"A\xE7\xE3o", "A\xE7\xF5o", "Ação", "Ação (2)", "Caf\xE9"};
+    std::string ini;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        std::string file = (dir / ("banco" + std::to_string(i) + ".db")).string();
+        testsupport::TSqliteFile(file).Exec("CREATE TABLE tabela" + std::to_string(i) + " (n INTEGER)");
+        ini += "[" + sections[i] + "]\r\nTYPE=SQLITE\r\nPATH=" + file + "\r\n";
+    }
+    testsupport::UseAliases(dir / "aliases.ini", ini);
+    // In file order; the UTF-8 names keep their text and the one that reads like them gives way.
+    EXPECT_EQ(AliasNames(), (std::vector<std::string>{"Ação (3)", "Açõo", "Ação", "Ação (2)", "Café"}));
+
+    struct TCase {
+        std::string aliasName;
+        int database;
+    };
+    const TCase cases[] = {
+        {"Ação (3)", 0}, {"Açõo", 1}, {"Ação", 2},       {"Ação (2)", 3}, {"Café", 4},  // as listed
+        {"AÇÕO", 1},     {"CAFÉ", 4}, {"A\xE7\xE3o", 0},                                // typed, or the bytes
+    };
+    for (const auto& c : cases) {
+        TDatabase db("DbOri", "BancoOri");
+        db.SetAliasName(c.aliasName);
+        db.Open();
+        EXPECT_EQ(db.Connection().TableNames(), std::vector<std::string>{"tabela" + std::to_string(c.database)})
+            << c.aliasName;
+    }
+}
+
 TEST(AliasConfig, FileNamedByTheEnvironmentElseNoAliases) {
     testsupport::TTempDir dir;
     testsupport::UseAliases(dir / "aliases.ini", "[B]\nTYPE=SQLITE\n[A]\nTYPE=SQLITE\n");

@@ -7,11 +7,11 @@
 
 #include <functional>
 
+#include "DbaseTestFolder.h"
 #include "dbaccess/Database.h"
 #include "dbaccess/DatabaseItems.h"
 #include "dbaccess/Errors.h"
 #include "dbaccess/Table.h"
-#include "DbaseTestFolder.h"
 #include "support/DbfWriter.h"
 #include "support/TestSupport.h"
 

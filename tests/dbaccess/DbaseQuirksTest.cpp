@@ -82,8 +82,8 @@ TEST(DbaseQuirks, ClipperLongTextFieldsAreReadWholeWhenOnlyTheirLengthsMatchTheR
     TTable& clipper = folder.Open("clipper");
     EXPECT_EQ(clipper.Fields(1).Size(), 300);
     EXPECT_EQ(clipper.Fields(3).Size(), 1000);
-    EXPECT_EQ(FirstRow(clipper), (std::vector<TVariant>{std::int32_t{7}, longText, std::string("Ana"),
-                                                         std::string(1000, 'c')}));
+    EXPECT_EQ(FirstRow(clipper),
+              (std::vector<TVariant>{std::int32_t{7}, longText, std::string("Ana"), std::string(1000, 'c')}));
     TTable& sheet = folder.Open("planilha");
     EXPECT_EQ(sheet.Fields(0).Size(), 10);
     EXPECT_EQ(FirstRow(sheet), (std::vector<TVariant>{std::string("Bruno"), std::int32_t{42}}));
@@ -92,30 +92,27 @@ TEST(DbaseQuirks, ClipperLongTextFieldsAreReadWholeWhenOnlyTheirLengthsMatchTheR
 TEST(DbaseQuirks, WideNumbersReadExactlyOrFailNamingTheField) {
     constexpr const char* kOutOfRange = "Valor do campo 'V' está fora de faixa";
     constexpr const char* kInvalid = "Valor inválido para o campo 'V'";
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
     struct TCase {
         const char* name;
         TDbfField field;
         std::string stored;
         TFieldType type;
-        TVariant value;           // when it reads
+        TVariant value;                 // when it reads
         const char* failure = nullptr;  // when it does not
     };
     const TCase cases[] = {
-        {"GdalsNineteenDigits", {"V", 'N', 19}, "1234567890123456789", ftLargeint,
-         std::int64_t{1234567890123456789}},
-        {"LargestLargeint", {"V", 'N', 19}, "9223372036854775807", ftLargeint,
-         std::numeric_limits<std::int64_t>::max()},
-        {"SmallestLargeint", {"V", 'N', 20}, "-9223372036854775808", ftLargeint,
-         std::numeric_limits<std::int64_t>::min()},
-        {"SixteenDigitsWithPlusSign", {"V", 'N', 17}, "+1000000000000001", ftLargeint,
-         std::int64_t{1000000000000001}},
+        {"GdalsNineteenDigits", {"V", 'N', 19}, "1234567890123456789", ftLargeint, std::int64_t{1234567890123456789}},
+        {"LargestLargeint", {"V", 'N', 19}, "9223372036854775807", ftLargeint, kMax},
+        {"SmallestLargeint", {"V", 'N', 20}, "-9223372036854775808", ftLargeint, kMin},
+        {"SixteenDigitsWithPlusSign", {"V", 'N', 17}, "+1000000000000001", ftLargeint, std::int64_t{1000000000000001}},
         {"PastLargeint", {"V", 'N', 20}, "9223372036854775808", ftLargeint, TNull{}, kOutOfRange},
         {"NineteenNines", {"V", 'N', 19}, "9999999999999999999", ftLargeint, TNull{}, kOutOfRange},
         {"PointInAWideWholeNumber", {"V", 'N', 19}, "1.5", ftLargeint, TNull{}, kInvalid},
         {"LetterInAWideWholeNumber", {"V", 'N', 19}, "12a", ftLargeint, TNull{}, kInvalid},
         {"FixedPointOfTwoPlaces", {"V", 'N', 20, 2}, "-123456789012345.67", ftBCD, TBcd{-1234567890123456700}},
-        {"LargestFixedPoint", {"V", 'N', 20, 4}, "922337203685477.5807", ftBCD,
-         TBcd{std::numeric_limits<std::int64_t>::max()}},
+        {"LargestFixedPoint", {"V", 'N', 20, 4}, "922337203685477.5807", ftBCD, TBcd{kMax}},
         {"FixedPointWithoutWholeDigits", {"V", 'N', 17, 2}, ".25", ftBCD, TBcd{2500}},
         {"FixedPointWithZerosPastItsPlaces", {"V", 'N', 20, 4}, "1.250000", ftBCD, TBcd{12500}},
         {"PastFixedPoint", {"V", 'N', 20, 4}, "922337203685477.5808", ftBCD, TNull{}, kOutOfRange},
@@ -249,9 +246,9 @@ TEST(DbaseQuirks, FileNamesInAWindowsCodePageListReadableAndEachReachesItsOwnTab
         std::size_t file;
     };
     const TCase opened[] = {
-        {"Ação (2)", 0}, {"Açõo", 1}, {"Ação", 2}, {"Bé€", 3},       // as listed
-        {"AÇÃO (2)", 0}, {"açõo.dbf", 1}, {"AÇÃO", 2}, {"bé€.dbf", 3},  // as typed
-        {"A\xE7\xE3o", 0}, {"A\xE7\xF5o.dbf", 1},                       // the bytes themselves
+        {"Ação (2)", 0},   {"Açõo", 1},           {"Ação", 2}, {"Bé€", 3},      // as listed
+        {"AÇÃO (2)", 0},   {"açõo.dbf", 1},       {"AÇÃO", 2}, {"bé€.dbf", 3},  // as typed
+        {"A\xE7\xE3o", 0}, {"A\xE7\xF5o.dbf", 1},                               // the bytes themselves
     };
     for (const auto& c : opened) {
         EXPECT_EQ(folder.Open(c.tableName).Fields(0).AsInteger(), static_cast<int>(c.file)) << c.tableName;
