@@ -13,6 +13,9 @@ namespace dbaccess::dbase {
 
 namespace {
 
+constexpr const char* kBadValue = dbaccess::msg::kFieldBadValue;
+constexpr const char* kOutOfRange = dbaccess::msg::kFieldOutOfRange;
+
 bool IsPadding(char c) {
     return c == ' ' || c == '\0';
 }
@@ -223,36 +226,35 @@ void TDbaseReader::Fail(const char* pattern, int column) const {
 
 void TDbaseReader::ReadText(int column, std::string_view bytes, TVariant& out) {
     if (!std::holds_alternative<std::string>(out)) out.emplace<std::string>();
-    if (!m_codePage.Decode(bytes, std::get<std::string>(out))) Fail(dbaccess::msg::kFieldBadValue, column);
+    if (!m_codePage.Decode(bytes, std::get<std::string>(out))) Fail(kBadValue, column);
 }
 
 void TDbaseReader::ReadNumber(int column, std::string_view text, TVariant& out) const {
     switch (m_defs[static_cast<std::size_t>(column)].type) {
         case ftInteger: {
             auto value = ParseWhole<std::int32_t>(text);
-            if (!value) Fail(dbaccess::msg::kFieldBadValue, column);
+            if (!value) Fail(kBadValue, column);
             out = *value;
             return;
         }
         case ftLargeint: {
             auto value = ParseWhole<std::int64_t>(text);
-            if (!value)
-                Fail(IsWholeOutOfRange(text) ? dbaccess::msg::kFieldOutOfRange : dbaccess::msg::kFieldBadValue, column);
+            if (!value) Fail(IsWholeOutOfRange(text) ? kOutOfRange : kBadValue, column);
             out = *value;
             return;
         }
         case ftBCD: {
             bool outOfRange = false;
             auto value = ParseFixed(text, outOfRange);
-            if (!value) Fail(outOfRange ? dbaccess::msg::kFieldOutOfRange : dbaccess::msg::kFieldBadValue, column);
+            if (!value) Fail(outOfRange ? kOutOfRange : kBadValue, column);
             out = *value;
             return;
         }
         default: {
             auto value = ParseDecimal(text);
-            if (!value) Fail(dbaccess::msg::kFieldBadValue, column);
+            if (!value) Fail(kBadValue, column);
             // More digits than a double keeps: no exact reading, so no reading.
-            if (!HoldsExactly(*value, text)) Fail(dbaccess::msg::kFieldOutOfRange, column);
+            if (!HoldsExactly(*value, text)) Fail(kOutOfRange, column);
             out = *value;
             return;
         }
@@ -275,7 +277,7 @@ void TDbaseReader::Read(int column, TVariant& out) {
             return;
         case stFloat: {
             auto value = ParseDecimal(Trim(bytes));
-            if (!value) Fail(dbaccess::msg::kFieldBadValue, column);
+            if (!value) Fail(kBadValue, column);
             out = *value;
             return;
         }
@@ -286,12 +288,12 @@ void TDbaseReader::Read(int column, TVariant& out) {
             else if (mark == 'F' || mark == 'f' || mark == 'N' || mark == 'n')
                 out = false;
             else
-                Fail(dbaccess::msg::kFieldBadValue, column);
+                Fail(kBadValue, column);
             return;
         }
         case stDate: {
             auto value = ParseDbaseDate(Trim(bytes));
-            if (!value) Fail(dbaccess::msg::kFieldBadValue, column);
+            if (!value) Fail(kBadValue, column);
             out = *value;
             return;
         }
@@ -299,7 +301,7 @@ void TDbaseReader::Read(int column, TVariant& out) {
             std::string_view digits = Trim(bytes);
             std::uint64_t block = 0;
             auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), block);
-            if (ec != std::errc() || end != digits.data() + digits.size()) Fail(dbaccess::msg::kFieldBadValue, column);
+            if (ec != std::errc() || end != digits.data() + digits.size()) Fail(kBadValue, column);
             if (!m_memos) throw msg::Damaged(m_table.File().Name(), msg::kNoMemoFile);
             if (block > std::numeric_limits<std::uint32_t>::max()) {
                 throw msg::Damaged(m_memos->File().Name(), Format(msg::kMemoOutOfRange, {std::string(digits)}));

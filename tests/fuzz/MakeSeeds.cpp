@@ -55,5 +55,14 @@ int main(int argc, char** argv) {
     withMemosIV.Add({fourth, "1"}).Add({fifth, "2"}).Add({"0", "3"});
     Save(folder, "memos-iv", withMemosIV.Bytes(), memosIV.Bytes());
     Save(folder, "cpg-utf8", withMemosIV.Bytes(), "UTF-8");
+
+    // Other writers: GDAL's wide numbers, stars for overflow, Clipper's long text.
+    TDbfWriter others(
+        {{"GRANDE", 'N', 19}, {"FIXO", 'N', 20, 2}, {"MUITAS", 'N', 22, 6}, {"LONGO", 'C', 300}, {"NOME", 'C', 4, 2}},
+        0x03, 0x00);
+    others.Add({"1234567890123456789", "-123456789012345.67", "123456789012345.123456", std::string(300, 'c'), "abc"})
+        .Add({"*******************", "****", "99999999999999999999", "", ""})
+        .Add({"99999999999999999999", "922337203685477.58", "-0.000001", "x", "y"});
+    Save(folder, "other-writers", others.Bytes(), "");
     return 0;
 }
