@@ -67,7 +67,9 @@ void TDbtFile::ReadDbaseIII(std::uint64_t offset, std::uint64_t dataEnd, std::ui
     // memo without one costs a scan, never its claim in memory.
     char chunk[kScanBytes];
     for (std::uint64_t at = offset; at < dataEnd;) {
-        std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, dataEnd - at));
+        // Most memos end in their first block: read just that one first.
+        std::size_t step = at == offset ? kDbaseIIIBlockSize : sizeof chunk;
+        std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(step, dataEnd - at));
         std::size_t got = m_file.ReadAt(at, chunk, wanted);
         // The text cannot hold 0x1A, so the first one ends it, doubled or not.
         const char* end = std::find(chunk, chunk + got, kDbaseIIIEnd);
