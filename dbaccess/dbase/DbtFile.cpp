@@ -31,6 +31,7 @@ constexpr std::size_t kBlockSizeOffset = 20;
 constexpr char kDbaseIIIEnd = 0x1A;
 constexpr std::size_t kDbaseIVPrefix = 8;
 constexpr std::size_t kScanBytes = 8192;
+constexpr std::size_t kKeptWhileScanning = 1 << 20;
 
 std::uint32_t Le16(const char* at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(at[0])) |
@@ -63,8 +64,10 @@ void TDbtFile::Read(std::uint32_t block, std::string& out) const {
 }
 
 void TDbtFile::ReadDbaseIII(std::uint64_t offset, std::uint64_t dataEnd, std::uint32_t block, std::string& out) const {
-    // The end mark is found first and only then is the memo read whole, so a
-    // memo without one costs a scan, never its claim in memory.
+    // The text is kept as it is read only up to a bound; past it the end mark is
+    // looked for first and the memo read whole after, so a memo without one
+    // costs a scan, never its claim in memory.
+    out.clear();
     char chunk[kScanBytes];
     for (std::uint64_t at = offset; at < dataEnd;) {
         // Most memos end in their first block: read just that one first.
@@ -73,15 +76,14 @@ void TDbtFile::ReadDbaseIII(std::uint64_t offset, std::uint64_t dataEnd, std::ui
         std::size_t got = m_file.ReadAt(at, chunk, wanted);
         // The text cannot hold 0x1A, so the first one ends it, doubled or not.
         const char* end = std::find(chunk, chunk + got, kDbaseIIIEnd);
+        bool kept = at - offset == out.size();
+        if (kept && out.size() + got <= kKeptWhileScanning) out.append(chunk, static_cast<std::size_t>(end - chunk));
         if (end != chunk + got) {
             auto length = static_cast<std::size_t>(at - offset) + static_cast<std::size_t>(end - chunk);
-            if (at == offset) {
-                out.assign(chunk, length);
-            } else {
-                out.resize(length);
-                if (m_file.ReadAt(offset, out.data(), length) < length) break;
-            }
-            return;
+            if (out.size() == length) return;
+            out.resize(length);
+            if (m_file.ReadAt(offset, out.data(), length) == length) return;
+            break;
         }
         if (got < wanted) break;  // the file shrank
         at += got;

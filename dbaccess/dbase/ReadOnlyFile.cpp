@@ -43,7 +43,11 @@ TReadOnlyFile::~TReadOnlyFile() {
 }
 
 TReadOnlyFile::TReadOnlyFile(TReadOnlyFile&& other) noexcept
-    : m_descriptor(other.m_descriptor), m_name(std::move(other.m_name)), m_size(other.m_size) {
+    : m_descriptor(other.m_descriptor),
+      m_name(std::move(other.m_name)),
+      m_size(other.m_size),
+      m_dataStart(other.m_dataStart),
+      m_dataEnd(other.m_dataEnd) {
     other.m_descriptor = -1;
 }
 
@@ -53,6 +57,8 @@ TReadOnlyFile& TReadOnlyFile::operator=(TReadOnlyFile&& other) noexcept {
         m_descriptor = other.m_descriptor;
         m_name = std::move(other.m_name);
         m_size = other.m_size;
+        m_dataStart = other.m_dataStart;
+        m_dataEnd = other.m_dataEnd;
         other.m_descriptor = -1;
     }
     return *this;
@@ -79,13 +85,17 @@ std::size_t TReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::size_
 
 std::uint64_t TReadOnlyFile::DataEnd(std::uint64_t offset) const {
     if (offset >= m_size) return offset;
+    // Reads walk forward through one stretch of data: ask the file system once for it.
+    if (offset >= m_dataStart && offset < m_dataEnd) return m_dataEnd;
     // pread keeps its own offsets, so moving the descriptor's is harmless.
     off_t hole = ::lseek(m_descriptor, static_cast<off_t>(offset), SEEK_HOLE);
     if (hole < 0) {
         if (errno == ENXIO) return offset;  // the file shrank below the offset
-        return m_size;                      // a file system that cannot tell holes
+        hole = static_cast<off_t>(m_size);  // a file system that cannot tell holes
     }
-    return std::min<std::uint64_t>(static_cast<std::uint64_t>(hole), m_size);
+    m_dataStart = offset;
+    m_dataEnd = std::min<std::uint64_t>(static_cast<std::uint64_t>(hole), m_size);
+    return m_dataEnd;
 }
 
 bool TReadOnlyFile::TryLock(TFileLock kind) {

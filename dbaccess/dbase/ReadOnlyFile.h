@@ -53,6 +53,9 @@ private:
     int m_descriptor = -1;
     std::string m_name;
     std::uint64_t m_size = 0;
+    // The last stretch of data DataEnd found, [start, end).
+    mutable std::uint64_t m_dataStart = 0;
+    mutable std::uint64_t m_dataEnd = 0;
 };
 
 }  // namespace dbaccess::dbase

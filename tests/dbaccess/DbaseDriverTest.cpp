@@ -97,6 +97,28 @@ TEST(DbaseDriver, ReadsDbaseIvMemosWithTheHeaderBlockSize) {
     EXPECT_EQ(values, (std::vector<TVariant>{std::string("curto"), std::string(), longText}));
 }
 
+// Memos of megabytes are read whole, whichever way the reader takes to them.
+TEST(DbaseDriver, ReadsLongDbaseIiiMemosWhole) {
+    testsupport::TDbaseFolder folder;
+    auto memos = TDbtWriter::DbaseIII();
+    std::vector<std::string> texts;
+    for (std::size_t size : {511u, 512u, 9000u, 3u << 20}) {
+        std::string text;
+        for (std::size_t i = 0; text.size() < size; ++i) text += std::to_string(i) + ' ';
+        text.resize(size);
+        texts.push_back(text);
+    }
+    TDbfWriter table({{"OBS", 'M', 10}}, 0x83);
+    for (const auto& text : texts) table.Add({memos.Add(text)});
+    table.Save(folder / "t.dbf");
+    memos.Save(folder / "t.dbt");
+
+    TTable& t = folder.Open("t");
+    std::vector<std::string> read;
+    for (t.First(); !t.Eof(); t.Next()) read.push_back(t.Fields(0).AsString());
+    EXPECT_EQ(read, texts);
+}
+
 TEST(DbaseDriver, ConvertsTextToUtf8FromTheTableCodePage) {
     struct TCase {
         const char* name;
