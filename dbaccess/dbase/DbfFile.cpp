@@ -108,7 +108,7 @@ void TDbfFile::ReadHeader() {
         at += kDescriptorSize;
     }
     if (m_columns.empty()) throw msg::Damaged(name, msg::kNoFields);
-    if (RecordEnd(true) != m_recordSize && RecordEnd(false) == m_recordSize) {
+    if (RecordEnd(tlPlain) != m_recordSize && RecordEnd(tlClipper) == m_recordSize) {
         for (TDbfColumn& column : m_columns) {
             if (column.letter != 'C') continue;
             column.length += column.decimals * 256;
@@ -133,11 +133,11 @@ void TDbfFile::ReadHeader() {
     m_block.resize(perBlock * m_recordSize);
 }
 
-std::uint32_t TDbfFile::RecordEnd(bool plainLengths) const {
+std::uint32_t TDbfFile::RecordEnd(TTextLengths lengths) const {
     std::uint32_t end = 1;
     for (const TDbfColumn& column : m_columns) {
         end += static_cast<std::uint32_t>(column.length);
-        if (!plainLengths && column.letter == 'C') end += static_cast<std::uint32_t>(column.decimals) * 256;
+        if (lengths == tlClipper && column.letter == 'C') end += static_cast<std::uint32_t>(column.decimals) * 256;
     }
     return end;
 }

@@ -40,9 +40,11 @@ public:
 
 private:
     void ReadHeader();
-    // Where the fields end within a record: with the descriptors' plain
-    // lengths, or with Clipper's long lengths of C fields.
-    std::uint32_t RecordEnd(bool plainLengths) const;
+    // How to read the length of a C field: its length byte alone, or with
+    // Clipper, the decimals byte as the high byte.
+    enum TTextLengths { tlPlain, tlClipper };
+    // Where the fields end within a record, with C lengths read so.
+    std::uint32_t RecordEnd(TTextLengths lengths) const;
     void LoadBlock(std::uint32_t first);
 
     TReadOnlyFile m_file;
