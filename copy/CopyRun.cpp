@@ -33,6 +33,21 @@ std::vector<TPairing> PairFields(TTable& source, TTable& destination) {
     return pairings;
 }
 
+// Whatever the outcome, once a run is over the tables stay open but hold
+// nothing on their databases: another program may change them meanwhile.
+class TIdleAfterRun {
+public:
+    explicit TIdleAfterRun(TCopyView& view) : m_view(view) {}
+    ~TIdleAfterRun() {
+        for (TSide side : {sdOri, sdDes}) m_view.Table(side).Idle();
+    }
+    TIdleAfterRun(const TIdleAfterRun&) = delete;
+    TIdleAfterRun& operator=(const TIdleAfterRun&) = delete;
+
+private:
+    TCopyView& m_view;
+};
+
 bool OpenTables(TCopyView& view) {
     try {
         for (TSide side : {sdOri, sdDes}) {
@@ -84,6 +99,7 @@ void RunCopy(TCopyView& view) {
         view.ShowMessage(msg::kIncomplete);
         return;
     }
+    TIdleAfterRun idleAfterRun(view);
     if (!OpenTables(view)) return;
 
     TTable& source = view.Table(sdOri);

@@ -30,6 +30,7 @@ protected:
 // inside one transaction on the destination, and reports the outcome in the
 // message box. Moving the source to its first row, reading it for the check and
 // the roll-back itself are not caught: their failures leave as exceptions.
+// However it ends, the open tables then hold nothing on their databases.
 void RunCopy(TCopyView& view);
 
 }  // namespace copy

@@ -19,6 +19,9 @@ struct TFieldDef {
     int size = 0;  // characters, bytes, or decimal places, by type
     bool required = false;
     bool readOnly = false;
+    // The column keeps any decimal number exactly (a server's decimal type): a
+    // number too wide for the type code's own kind is written as its decimal text.
+    bool exactDecimals = false;
 };
 
 // An open table: a forward cursor over its rows in default index order, and
@@ -37,8 +40,10 @@ public:
 
     // The current row's column; only valid while not at the end.
     virtual bool IsNull(int column) = 0;
-    // Reads the current row's column as the kind of its type code; fails with
-    // "Valor inválido para o campo '%s'" when the stored value does not convert.
+    // Reads the current row's column as the kind of its type code, or a number
+    // of ftFloat, ftCurrency or ftBCD that the kind would change as its exact
+    // decimal text; fails with "Valor inválido para o campo '%s'" when the
+    // stored value does not convert.
     virtual void Read(int column, TVariant& out) = 0;
 
     // Deletes every row, inside the connection's transaction if one is active.
@@ -48,6 +53,10 @@ public:
     virtual void Insert(const std::vector<char>& assigned, const std::vector<TVariant>& row) = 0;
     // Sends any inserts the driver holds back; a refused row fails here at the latest.
     virtual void Flush() {}
+    // Nothing will read the table for a while: gives back what an unfinished
+    // read holds on the database (a running query, a read transaction, their
+    // locks); the next move reads on from the current row. Never fails.
+    virtual void Idle() {}
 };
 
 // A connection to one database.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Decimal.h"
 #include "Errors.h"
 #include "Messages.h"
 #include "Table.h"
@@ -22,6 +23,11 @@ bool IsTextKind(TFieldType type) {
 // Text fields whose Size bounds the characters they hold.
 bool IsSizedText(TFieldType type) {
     return type == ftString || type == ftFixedChar || type == ftWideString;
+}
+
+// Number codes whose value may be the number's exact decimal text.
+bool IsDecimalKind(TFieldType type) {
+    return type == ftFloat || type == ftCurrency || type == ftBCD;
 }
 
 bool IsBytesKind(TFieldType type) {
@@ -167,6 +173,16 @@ std::int32_t TField::AsInteger() {
     const TVariant& value = AsVariant();
     if (auto* number = std::get_if<std::int32_t>(&value)) return *number;
     if (dbaccess::IsNull(value)) return 0;
+    if (auto* text = std::get_if<std::string>(&value); text && IsDecimalKind(m_def.type)) {
+        auto decimal = ParseDecimal(*text);
+        if (!decimal) Fail(msg::kFieldBadValue);
+        auto whole = DecimalToInteger(RoundDecimal(*decimal, 0));
+        if (!whole || *whole < std::numeric_limits<std::int32_t>::min() ||
+            *whole > std::numeric_limits<std::int32_t>::max()) {
+            Fail(msg::kFieldOutOfRange);
+        }
+        return static_cast<std::int32_t>(*whole);
+    }
     if (auto* text = std::get_if<std::string>(&value)) {
         auto parsed = ParseInteger(*text);
         if (!parsed) throw EConvertError(Format(msg::kNotAnInteger, {*text}));
@@ -244,6 +260,26 @@ void TField::StoreText(TVariant& slot, std::string_view text) {
     AssignText(slot, KeptText(text));
 }
 
+void TField::StoreDecimal(TVariant& slot, std::string_view text) {
+    auto decimal = ParseDecimal(text);
+    if (!decimal) Fail(msg::kFieldBadValue);
+    if (m_def.type == ftBCD) {
+        // The fixed-point rule: four places, then the field's own, halves to even.
+        TDecimal rounded = RoundDecimal(RoundDecimal(*decimal, 4), m_def.size);
+        if (m_def.exactDecimals)
+            return AssignText(slot, rounded == *decimal ? std::string(text) : FormatDecimal(rounded));
+        auto bcd = ParseBcd(FormatDecimal(rounded));
+        if (!bcd) Fail(msg::kFieldOutOfRange);
+        slot = *bcd;
+        return;
+    }
+    // As it is, so that even the trailing zeros a decimal type shows arrive.
+    if (m_def.exactDecimals) return AssignText(slot, text);
+    auto number = DecimalToDouble(*decimal);
+    if (!number) Fail(msg::kFieldOutOfRange);
+    slot = *number;
+}
+
 bool TField::StoresUnchanged(const TVariant& value) const {
     if (value.index() == m_plainKind) return true;
     auto* text = std::get_if<std::string>(&value);
@@ -276,6 +312,7 @@ void TField::SetVariant(const TVariant& value) {
         slot = value;
         return;
     }
+    if (auto* text = std::get_if<std::string>(&value); text && IsDecimalKind(type)) return StoreDecimal(slot, *text);
     if (IsTextKind(type)) {
         if (auto* text = std::get_if<std::string>(&value)) return StoreText(slot, *text);
         if (auto* bytes = std::get_if<TBytes>(&value)) return StoreText(slot, bytes->data);

@@ -27,7 +27,8 @@ public:
     int Index() const { return m_index; }
 
     bool IsNull() { return HasCurrentValue() ? dbaccess::IsNull(m_value) : IsNullUncached(); }
-    // The generic value, of the kind of the type code.
+    // The generic value, of the kind of the type code; a number of ftFloat,
+    // ftCurrency or ftBCD that the kind would change is its exact decimal text.
     const TVariant& AsVariant() { return HasCurrentValue() ? m_value : ReadVariant(); }
     // ftFloat rounds to the nearest integer, halves to even ("Valor do campo '%s'
     // está fora de faixa" without a 32-bit form); text reads as a 32-bit integer
@@ -40,6 +41,9 @@ public:
     // field (prefixed with the table's name for the blob family).
     // Writes a generic value, converted to the field's kind: text is cut to Size
     // characters and at a NUL, BCD rounded to Size places, bytes padded to Size.
+    // A number's decimal text into ftFloat, ftCurrency or ftBCD stays text where
+    // the column keeps decimals exactly, else becomes the kind when that holds it
+    // exactly, else fails with "Valor do campo '%s' está fora de faixa".
     void SetVariant(const TVariant& value);
     // SetVariant(source.AsVariant()), but a value that needs no converting changes
     // hands instead of being copied; the source reads it again if asked.
@@ -64,6 +68,7 @@ private:
     // The part of a text this field keeps: Size characters, up to a NUL.
     std::string_view KeptText(std::string_view text) const;
     void StoreText(TVariant& slot, std::string_view text);
+    void StoreDecimal(TVariant& slot, std::string_view text);
 
     TTable& m_table;
     const bool& m_tableAppending;     // the table's state, as the table keeps it

@@ -101,6 +101,10 @@ bool TTable::Eof() const {
     return m_cursor->Eof();
 }
 
+void TTable::Idle() {
+    if (Active()) m_cursor->Idle();
+}
+
 TField* TTable::FindField(std::string_view fieldName) {
     for (auto& field : m_fields) {
         if (SameText(field->FieldName(), fieldName)) return field.get();

@@ -127,6 +127,9 @@ std::vector<TPgColumn> ReadColumns(TPgSession& session, const TPgTableRef& table
         TPgType mapped = MapPgType(column.typeName, typeModifier, sequence || identity != '\0');
         column.def.type = mapped.type;
         column.def.size = mapped.size;
+        column.def.exactDecimals = mapped.exactDecimals;
+        column.precision = mapped.precision;
+        column.scale = mapped.scale;
         column.def.readOnly = generated != '\0' || identity == 'a';
         column.hasDefault = hasDefault || identity != '\0' || generated != '\0';
         column.def.required = notNull && !column.hasDefault;

@@ -28,6 +28,9 @@ struct TPgColumn {
     bool hasDefault = false;
     // Its place in the primary key, from 1; 0 outside it.
     int keyPosition = 0;
+    // numeric(p,s): the digits and decimal places it keeps; 0, 0 when unbounded.
+    int precision = 0;
+    int scale = 0;
 };
 
 // The ordinary tables the search path finds, in name order: names that

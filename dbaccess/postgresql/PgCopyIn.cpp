@@ -19,9 +19,12 @@ bool ServerHasSpoken(pg_conn* conn) {
 }
 }  // namespace
 
-TPgCopyIn::TPgCopyIn(std::shared_ptr<TPgSession> session, std::string qualifiedName,
+TPgCopyIn::TPgCopyIn(std::shared_ptr<TPgSession> session, const TPgTableRef& table,
                      const std::vector<TPgColumn>& columns)
-    : m_session(std::move(session)), m_qualifiedName(std::move(qualifiedName)), m_columns(columns) {
+    : m_session(std::move(session)),
+      m_qualifiedName(table.QualifiedName()),
+      m_displayName(table.displayName),
+      m_columns(columns) {
     m_session->Register(*this);
 }
 
@@ -46,7 +49,7 @@ void TPgCopyIn::Insert(const std::vector<char>& assigned, const std::vector<TVar
     if (m_open && written != m_written) End();
     if (!any) {
         // COPY needs a column; a row of nothing but defaults is rare enough for a plain INSERT.
-        m_session->Exec("INSERT INTO " + m_qualifiedName + " DEFAULT VALUES");
+        m_session->Exec("INSERT INTO " + m_qualifiedName + " DEFAULT VALUES", {}, m_displayName);
         return;
     }
     if (!m_open) {
@@ -88,7 +91,7 @@ void TPgCopyIn::Begin() {
     if (PQresultStatus(result.get()) != PGRES_COPY_IN) {
         m_session->Release(*this);
         m_session->Drain();
-        check(conn, result.get());
+        check(conn, result.get(), m_displayName);
     }
     m_open = true;
 }
@@ -118,7 +121,7 @@ void TPgCopyIn::End() {
     }
     TResult result(PQgetResult(conn));
     m_session->Drain();
-    check(conn, result.get());
+    check(conn, result.get(), m_displayName);
 }
 
 void TPgCopyIn::Yield() {

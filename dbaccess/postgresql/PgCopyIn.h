@@ -20,7 +20,8 @@ namespace dbaccess::postgresql {
 // two rows' sets differ. Read-only columns are never written.
 class TPgCopyIn : private TPgStream {
 public:
-    TPgCopyIn(std::shared_ptr<TPgSession> session, std::string qualifiedName, const std::vector<TPgColumn>& columns);
+    // `table` is the table's name as messages show it.
+    TPgCopyIn(std::shared_ptr<TPgSession> session, const TPgTableRef& table, const std::vector<TPgColumn>& columns);
     // Ends an open copy, so that its rows stay in the transaction; a refusal then
     // is left to the commit, which the server turns into a roll-back.
     ~TPgCopyIn();
@@ -43,6 +44,7 @@ private:
 
     std::shared_ptr<TPgSession> m_session;
     std::string m_qualifiedName;
+    std::string m_displayName;
     const std::vector<TPgColumn>& m_columns;
     std::vector<char> m_written;  // the columns of the open copy, or of the next one
     bool m_open = false;

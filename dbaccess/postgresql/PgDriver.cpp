@@ -1,8 +1,13 @@
 #include "PgDriver.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
+
+#include <cerrno>
+#include <chrono>
 
 #include "PgConnection.h"
+#include "PgMessages.h"
 #include "dbaccess/Errors.h"
 #include "dbaccess/Messages.h"
 
@@ -10,12 +15,51 @@ namespace dbaccess::postgresql {
 
 namespace {
 
-// What the text forms that the driver reads and writes assume of the session.
+// What the text forms that the driver reads and writes assume of the session
+// (money's input follows lc_monetary), and a limit to every wait for a lock
+// that another session holds.
 constexpr const char* kSessionOptions =
     "-c DateStyle=ISO,YMD -c TimeZone=UTC -c IntervalStyle=postgres -c extra_float_digits=1 "
-    "-c bytea_output=hex -c synchronize_seqscans=off";
+    "-c bytea_output=hex -c synchronize_seqscans=off -c lc_monetary=C -c lock_timeout=5s";
+
+// Everything runs on the window's thread: a server that never answers must not hold it.
+constexpr int kConnectSeconds = 10;
+
+// Keep-alives notice a peer that is gone while the connection waits; the user
+// timeout, while data it sent waits for an acknowledgement (during a copy).
+constexpr const char* kNetworkLimits[][2] = {
+    {"connect_timeout", "10"},    {"keepalives", "1"},       {"keepalives_idle", "10"},
+    {"keepalives_interval", "5"}, {"keepalives_count", "3"}, {"tcp_user_timeout", "30000"},
+};
 
 void IgnoreNotice(void*, const char*) {}
+
+// Connects without blocking, so that the wait has an end of our own; fails with
+// libpq's text, or kConnectTimeout when the server stays silent.
+TConn ConnectWithin(const char* const* keywords, const char* const* values) {
+    TConn conn(PQconnectStartParams(keywords, values, 0));
+    if (!conn) throw EDatabaseError(ConnectionText(nullptr));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectSeconds);
+    // Before the first poll, libpq waits to write.
+    PostgresPollingStatusType status = PGRES_POLLING_WRITING;
+    while (status != PGRES_POLLING_OK) {
+        if (status == PGRES_POLLING_FAILED || PQstatus(conn.get()) == CONNECTION_BAD) {
+            throw EDatabaseError(ConnectionText(conn.get()));
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd socket{PQsocket(conn.get()), static_cast<short>(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        int ready = left.count() > 0 ? poll(&socket, 1, static_cast<int>(left.count())) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            const char* host = PQhost(conn.get());
+            const char* port = PQport(conn.get());
+            throw EDatabaseError(
+                Format(msg::kConnectTimeout, {host ? host : "", port ? port : "", std::to_string(kConnectSeconds)}));
+        }
+        status = PQconnectPoll(conn.get());
+    }
+    return conn;
+}
 
 class TPgDriver : public TDriver {
 public:
@@ -47,12 +91,15 @@ public:
         add("client_encoding", &kEncoding);
         add("options", &kOptions);
         add("application_name", &kApplication);
+        for (const auto& [keyword, value] : kNetworkLimits) {
+            keywords.push_back(keyword);
+            values.push_back(value);
+        }
         keywords.push_back(nullptr);
         values.push_back(nullptr);
 
         // expand_dbname off: a database name is a name, never a connection string.
-        TConn conn(PQconnectdbParams(keywords.data(), values.data(), 0));
-        if (!conn || PQstatus(conn.get()) != CONNECTION_OK) throw EDatabaseError(ConnectionText(conn.get()));
+        TConn conn = ConnectWithin(keywords.data(), values.data());
         PQsetNoticeProcessor(conn.get(), IgnoreNotice, nullptr);
         return std::make_unique<TPgConnection>(std::make_shared<TPgSession>(std::move(conn)));
     }

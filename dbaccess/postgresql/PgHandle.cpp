@@ -2,7 +2,10 @@
 
 #include <libpq-fe.h>
 
+#include <cstring>
+
 #include "dbaccess/Errors.h"
+#include "dbaccess/Messages.h"
 
 namespace dbaccess::postgresql {
 
@@ -51,7 +54,7 @@ std::string ServerText(pg_conn* conn, const pg_result* result) {
     return text;
 }
 
-void check(pg_conn* conn, const pg_result* result, std::string_view what) {
+void check(pg_conn* conn, const pg_result* result, std::string_view table) {
     if (result) {
         switch (PQresultStatus(result)) {
             case PGRES_COMMAND_OK:
@@ -63,10 +66,13 @@ void check(pg_conn* conn, const pg_result* result, std::string_view what) {
             default:
                 break;
         }
+        // lock_not_available: the session's lock_timeout ran out.
+        const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+        if (!table.empty() && state && std::strcmp(state, "55P03") == 0) {
+            throw EDatabaseError(Format(dbaccess::msg::kTableInUse, {table}));
+        }
     }
-    std::string message = ServerText(conn, result);
-    if (!what.empty()) message += "\n" + std::string(what);
-    throw EDatabaseError(message);
+    throw EDatabaseError(ServerText(conn, result));
 }
 
 }  // namespace dbaccess::postgresql

@@ -25,10 +25,11 @@ using TConn = std::unique_ptr<pg_conn, TConnDeleter>;
 using TResult = std::unique_ptr<pg_result, TResultDeleter>;
 using TCancel = std::unique_ptr<pg_cancel, TCancelDeleter>;
 
-// Fails with the server's text, then `what` on its own line, unless `result`
-// reports success (a command done, rows, or the start of a copy). A null
-// result fails with the connection's text.
-void check(pg_conn* conn, const pg_result* result, std::string_view what = {});
+// Fails with the server's text unless `result` reports success (a command
+// done, rows, or the start of a copy); a null result fails with the
+// connection's text. A command on `table` (its name as messages show it) that
+// gave up waiting for a lock another session holds fails with "Tabela em uso: '%s'".
+void check(pg_conn* conn, const pg_result* result, std::string_view table = {});
 
 // What the server said about a failed result: its message, then its detail and
 // context lines when it gave them. Falls back on the connection's text.

@@ -4,8 +4,8 @@
 
 namespace dbaccess::postgresql {
 
-TPgReader::TPgReader(std::shared_ptr<TPgSession> session, std::string query)
-    : m_session(std::move(session)), m_query(std::move(query)) {
+TPgReader::TPgReader(std::shared_ptr<TPgSession> session, std::string query, std::string table)
+    : m_session(std::move(session)), m_query(std::move(query)), m_table(std::move(table)) {
     m_session->Register(*this);
 }
 
@@ -26,6 +26,12 @@ void TPgReader::Stop() {
     }
     m_row.reset();
     m_state = rsDone;
+}
+
+void TPgReader::Pause() {
+    if (m_state != rsStreaming) return;
+    Yield();
+    m_session->Release(*this);
 }
 
 void TPgReader::Yield() {
@@ -86,7 +92,7 @@ void TPgReader::Fetch() {
     }
     m_row.reset();
     Finish();
-    check(conn, result.get());
+    check(conn, result.get(), m_table);
 }
 
 void TPgReader::Finish() {

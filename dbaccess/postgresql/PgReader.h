@@ -15,7 +15,8 @@ namespace dbaccess::postgresql {
 // skips the rows already read, which needs the query's order to be stable.
 class TPgReader : private TPgStream {
 public:
-    TPgReader(std::shared_ptr<TPgSession> session, std::string query);
+    // `table` is the name of the table it reads, as messages show it.
+    TPgReader(std::shared_ptr<TPgSession> session, std::string query, std::string table);
     ~TPgReader();
     TPgReader(const TPgReader&) = delete;
     TPgReader& operator=(const TPgReader&) = delete;
@@ -24,6 +25,10 @@ public:
     void Restart();
     // Ends the read and stands past the end.
     void Stop();
+    // Stops the running query, so that the server holds nothing for it while
+    // nobody reads (the table's lock, the query's snapshot); the next move runs
+    // it again from the current row. Never fails.
+    void Pause();
 
     // These start the query when it has not started. Each fails with the server's text.
     bool Eof();
@@ -50,6 +55,7 @@ private:
 
     std::shared_ptr<TPgSession> m_session;
     std::string m_query;
+    std::string m_table;
     TState m_state = rsPending;
     TResult m_row;             // the current row, or null
     long long m_position = 0;  // rows delivered since the start

@@ -48,14 +48,14 @@ void TPgSession::Unregister(TPgStream& stream) {
     if (m_holder == &stream) m_holder = nullptr;
 }
 
-TResult TPgSession::Exec(const std::string& sql, const std::vector<std::string>& parameters) {
+TResult TPgSession::Exec(const std::string& sql, const std::vector<std::string>& parameters, std::string_view table) {
     Claim(nullptr);
     std::vector<const char*> values;
     values.reserve(parameters.size());
     for (const auto& parameter : parameters) values.push_back(parameter.c_str());
     TResult result(PQexecParams(m_conn.get(), sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
                                 nullptr, nullptr, 0));
-    check(m_conn.get(), result.get());
+    check(m_conn.get(), result.get(), table);
     return result;
 }
 
@@ -86,6 +86,7 @@ void TPgSession::Commit() {
     Claim(nullptr);
     // Whatever the outcome, the server's transaction is over once COMMIT has run.
     m_inTransaction = false;
+    TUnlockAfter unlockAfter{*this};
     TResult result = Exec("COMMIT");
     // A transaction in which a command failed "commits" as ROLLBACK, without an error.
     if (std::strcmp(PQcmdStatus(result.get()), "COMMIT") != 0) throw EDatabaseError(msg::kCommitRolledBack);
@@ -97,7 +98,65 @@ void TPgSession::Rollback() {
     for (TPgStream* stream : streams) stream->Discard();
     Claim(nullptr);
     m_inTransaction = false;
+    TUnlockAfter unlockAfter{*this};
     Exec("ROLLBACK");
+}
+
+namespace {
+// The first key of every table lock: it sets this program's locks apart from
+// other programs' advisory locks on the same numbers ("Tras").
+constexpr const char* kLockSpace = "1416782195";
+}  // namespace
+
+bool TPgSession::TryLockTable(const std::string& oid) {
+    TResult result =
+        Exec("SELECT pg_catalog.pg_try_advisory_lock($1::int4, $2::pg_catalog.oid::int4)", {kLockSpace, oid});
+    return PQgetvalue(result.get(), 0, 0)[0] == 't';
+}
+
+void TPgSession::UnlockTable(const std::string& oid) {
+    // A stream that gives the connection up may leave the transaction failed,
+    // and a failed transaction runs no command until it ends.
+    Claim(nullptr);
+    if (PQtransactionStatus(m_conn.get()) == PQTRANS_INERROR) {
+        m_pendingUnlocks.push_back(oid);
+        return;
+    }
+    try {
+        Exec("SELECT pg_catalog.pg_advisory_unlock($1::int4, $2::pg_catalog.oid::int4)", {kLockSpace, oid});
+    } catch (const std::exception&) {
+        // A connection that is gone holds no lock.
+    }
+}
+
+void TPgSession::UnlockPending() {
+    auto pending = std::move(m_pendingUnlocks);
+    m_pendingUnlocks.clear();
+    for (const auto& oid : pending) UnlockTable(oid);
+}
+
+TPgTableLock TPgTableLock::Acquire(std::shared_ptr<TPgSession> session, std::string oid,
+                                   const std::string& displayName) {
+    if (!session->TryLockTable(oid)) throw EDatabaseError(Format(dbaccess::msg::kTableInUse, {displayName}));
+    return TPgTableLock(std::move(session), std::move(oid));
+}
+
+TPgTableLock::~TPgTableLock() {
+    Release();
+}
+
+TPgTableLock& TPgTableLock::operator=(TPgTableLock&& other) noexcept {
+    if (this != &other) {
+        Release();
+        m_session = std::move(other.m_session);
+        m_oid = std::move(other.m_oid);
+    }
+    return *this;
+}
+
+void TPgTableLock::Release() {
+    if (m_session) m_session->UnlockTable(m_oid);
+    m_session.reset();
 }
 
 }  // namespace dbaccess::postgresql

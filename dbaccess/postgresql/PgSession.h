@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +47,8 @@ public:
     void Unregister(TPgStream& stream);
 
     // Runs one command with its parameters bound as text; fails with the
-    // server's text.
-    TResult Exec(const std::string& sql, const std::vector<std::string>& parameters = {});
+    // server's text, or as check() says for a command on `table`.
+    TResult Exec(const std::string& sql, const std::vector<std::string>& parameters = {}, std::string_view table = {});
 
     // Stops the command running on the connection and reads what it still sends.
     void Cancel();
@@ -63,12 +64,49 @@ public:
     void Rollback();
     bool InTransaction() const { return m_inTransaction; }
 
+    // Exclusive use of a table (by oid) across processes: a session-level
+    // advisory lock, asked for without waiting; false when another session
+    // holds it. It outlives the transactions, up to UnlockTable or the end of
+    // the connection. Fails with the server's text.
+    bool TryLockTable(const std::string& oid);
+    // Gives the lock back; inside a failed transaction, as soon as the
+    // transaction has ended. Never fails.
+    void UnlockTable(const std::string& oid);
+
 private:
+    // Gives back the locks that waited for the transaction's end, however it ended.
+    struct TUnlockAfter {
+        TPgSession& session;
+        ~TUnlockAfter() { session.UnlockPending(); }
+    };
+    void UnlockPending();
+
     TConn m_conn;
     std::string m_serverKey;
     TPgStream* m_holder = nullptr;
     std::vector<TPgStream*> m_streams;
     bool m_inTransaction = false;
+    std::vector<std::string> m_pendingUnlocks;  // oids to unlock once the failed transaction ends
+};
+
+// A table held for exclusive use across processes, from Acquire until this goes.
+class TPgTableLock {
+public:
+    TPgTableLock() = default;
+    // Fails with "Tabela em uso: '%s'", naming `displayName`, when another
+    // session holds the table.
+    static TPgTableLock Acquire(std::shared_ptr<TPgSession> session, std::string oid, const std::string& displayName);
+    ~TPgTableLock();
+    TPgTableLock(TPgTableLock&& other) noexcept = default;
+    TPgTableLock& operator=(TPgTableLock&& other) noexcept;
+
+private:
+    TPgTableLock(std::shared_ptr<TPgSession> session, std::string oid)
+        : m_session(std::move(session)), m_oid(std::move(oid)) {}
+    void Release();
+
+    std::shared_ptr<TPgSession> m_session;
+    std::string m_oid;
 };
 
 }  // namespace dbaccess::postgresql

@@ -35,11 +35,13 @@ TPgTable::TPgTable(std::shared_ptr<TPgSession> session, const std::string& table
     if (exclusive) {
         m_lock = TExclusiveLock::Acquire(
             "postgresql\n" + m_session->ServerKey() + "\n" + m_table.schema + "\n" + m_table.name, m_table.displayName);
+        // The lock above stands for this process; this one for every copy of the program.
+        m_serverLock = TPgTableLock::Acquire(m_session, m_table.oid, m_table.displayName);
     }
     m_columns = ReadColumns(*m_session, m_table);
     for (const auto& column : m_columns) m_defs.push_back(column.def);
-    m_reader = std::make_unique<TPgReader>(m_session, SelectQuery(m_table, m_columns));
-    m_writer = std::make_unique<TPgCopyIn>(m_session, m_table.QualifiedName(), m_columns);
+    m_reader = std::make_unique<TPgReader>(m_session, SelectQuery(m_table, m_columns), m_table.displayName);
+    m_writer = std::make_unique<TPgCopyIn>(m_session, m_table, m_columns);
 }
 
 void TPgTable::First() {
@@ -58,7 +60,11 @@ void TPgTable::Read(int column, TVariant& out) {
 void TPgTable::Empty() {
     m_writer->Finish();
     m_reader->Stop();
-    m_session->Exec("DELETE FROM " + m_table.QualifiedName());
+    // Other sessions still read; the session's lock_timeout bounds the wait.
+    if (m_session->InTransaction()) {
+        m_session->Exec("LOCK TABLE " + m_table.QualifiedName() + " IN EXCLUSIVE MODE", {}, m_table.displayName);
+    }
+    m_session->Exec("DELETE FROM " + m_table.QualifiedName(), {}, m_table.displayName);
 }
 
 void TPgTable::Insert(const std::vector<char>& assigned, const std::vector<TVariant>& row) {

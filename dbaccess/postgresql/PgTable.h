@@ -17,8 +17,9 @@ namespace dbaccess::postgresql {
 // without one), and new rows go out through a copy stream.
 class TPgTable : public TDriverTable {
 public:
-    // Resolves the name as ResolveTable does; fails when there is no such table
-    // or it is already open for exclusive use in this process.
+    // Resolves the name as ResolveTable does; fails when there is no such table,
+    // or with "Tabela em uso: '%s'" when it is already open for exclusive use in
+    // this process or by another session on the server.
     TPgTable(std::shared_ptr<TPgSession> session, const std::string& tableName, bool exclusive);
 
     const std::vector<TFieldDef>& FieldDefs() const override { return m_defs; }
@@ -28,15 +29,20 @@ public:
     bool IsNull(int column) override { return m_reader->IsNull(column); }
     void Read(int column, TVariant& out) override;
     // DELETE, so that it belongs to the transaction and the server checks the
-    // tables that refer to this one.
+    // tables that refer to this one. Inside a transaction the table is first
+    // locked against other writers up to its end, so that no row another
+    // session commits meanwhile survives the emptying or joins the new rows.
     void Empty() override;
     void Insert(const std::vector<char>& assigned, const std::vector<TVariant>& row) override;
     void Flush() override { m_writer->Finish(); }
+    void Idle() override { m_reader->Pause(); }
 
 private:
     std::shared_ptr<TPgSession> m_session;
     TPgTableRef m_table;
     TExclusiveLock m_lock;
+    // Goes after the reader and the writer, which may still use the connection.
+    TPgTableLock m_serverLock;
     std::vector<TPgColumn> m_columns;
     std::vector<TFieldDef> m_defs;
     // Reading starts on first use, which may be a look at Eof.

@@ -10,7 +10,14 @@ namespace {
 enum TSizeRule {
     szNone,    // no Size
     szLength,  // varchar(n), char(n): Size n; without a length the type is ftMemo
-    szScale,   // numeric(p,s): ftBCD with Size s when s <= 4, else ftFloat
+    szScale,   // numeric(p,s): ftBCD with Size s when s <= 4, else ftFloat;
+               // without (p,s) ftFloat
+};
+
+// What a value of the type keeps.
+enum TValueRule {
+    vrOwnKind,  // what the type code's own kind holds
+    vrDecimal,  // any decimal number exactly: values the kind would change move as decimal text
 };
 
 struct TTypeRow {
@@ -18,27 +25,31 @@ struct TTypeRow {
     TFieldType type;
     TSizeRule rule;
     TFieldType whenGenerated;  // for a sequence default or an identity
+    TValueRule values;
 };
 
-// The whole mapping from the server's built-in types to type codes.
+// The whole mapping from the server's built-in types to type codes. numeric
+// and money keep their codes, so that they pair with the other engines' numbers
+// as before; a value that a double or the fixed-point count would change moves
+// as its decimal text, which only a decimal column takes as it is.
 constexpr TTypeRow kTypes[] = {
-    {"int2", ftSmallint, szNone, ftSmallint},
-    {"int4", ftInteger, szNone, ftAutoInc},
-    {"int8", ftLargeint, szNone, ftLargeint},
-    {"float4", ftFloat, szNone, ftFloat},
-    {"float8", ftFloat, szNone, ftFloat},
-    {"money", ftCurrency, szNone, ftCurrency},
-    {"numeric", ftBCD, szScale, ftBCD},
-    {"varchar", ftString, szLength, ftString},
-    {"bpchar", ftFixedChar, szLength, ftFixedChar},
-    {"text", ftMemo, szNone, ftMemo},
-    {"bool", ftBoolean, szNone, ftBoolean},
-    {"date", ftDate, szNone, ftDate},
-    {"time", ftTime, szNone, ftTime},
-    {"timestamp", ftDateTime, szNone, ftDateTime},
-    {"timestamptz", ftDateTime, szNone, ftDateTime},
-    {"bytea", ftBlob, szNone, ftBlob},
-    {"uuid", ftGuid, szNone, ftGuid},
+    {"int2", ftSmallint, szNone, ftSmallint, vrOwnKind},
+    {"int4", ftInteger, szNone, ftAutoInc, vrOwnKind},
+    {"int8", ftLargeint, szNone, ftLargeint, vrOwnKind},
+    {"float4", ftFloat, szNone, ftFloat, vrOwnKind},
+    {"float8", ftFloat, szNone, ftFloat, vrOwnKind},
+    {"money", ftCurrency, szNone, ftCurrency, vrDecimal},
+    {"numeric", ftBCD, szScale, ftBCD, vrDecimal},
+    {"varchar", ftString, szLength, ftString, vrOwnKind},
+    {"bpchar", ftFixedChar, szLength, ftFixedChar, vrOwnKind},
+    {"text", ftMemo, szNone, ftMemo, vrOwnKind},
+    {"bool", ftBoolean, szNone, ftBoolean, vrOwnKind},
+    {"date", ftDate, szNone, ftDate, vrOwnKind},
+    {"time", ftTime, szNone, ftTime, vrOwnKind},
+    {"timestamp", ftDateTime, szNone, ftDateTime, vrOwnKind},
+    {"timestamptz", ftDateTime, szNone, ftDateTime, vrOwnKind},
+    {"bytea", ftBlob, szNone, ftBlob, vrOwnKind},
+    {"uuid", ftGuid, szNone, ftGuid, vrOwnKind},
 };
 
 constexpr int kVarHeaderSize = 4;  // the server adds it to lengths and precisions
@@ -51,19 +62,29 @@ TPgType MapPgType(std::string_view typeName, int typeModifier, bool generated) {
         if (candidate.name == typeName) row = &candidate;
     }
     if (!row) return {ftMemo, 0};
-    TFieldType type = generated ? row->whenGenerated : row->type;
+    TPgType mapped{generated ? row->whenGenerated : row->type, 0, row->values == vrDecimal};
     switch (row->rule) {
         case szNone:
-            return {type, 0};
+            return mapped;
         case szLength:
             if (typeModifier < kVarHeaderSize + 1) return {ftMemo, 0};
-            return {type, typeModifier - kVarHeaderSize};
+            mapped.size = typeModifier - kVarHeaderSize;
+            return mapped;
         case szScale: {
-            if (typeModifier < kVarHeaderSize) return {ftFloat, 0};
-            // The scale is the low 16 bits, signed: numeric(3,-2) rounds to hundreds.
-            auto scale = static_cast<std::int16_t>((typeModifier - kVarHeaderSize) & 0xFFFF);
-            if (scale > 4) return {ftFloat, 0};
-            return {type, scale < 0 ? 0 : scale};
+            if (typeModifier < kVarHeaderSize) {
+                mapped.type = ftFloat;
+                return mapped;
+            }
+            // The precision is the high 16 bits; the scale the low 16, signed:
+            // numeric(3,-2) rounds to hundreds, numeric(2,5) holds only 0.00099 and less.
+            mapped.precision = ((typeModifier - kVarHeaderSize) >> 16) & 0xFFFF;
+            mapped.scale = static_cast<std::int16_t>((typeModifier - kVarHeaderSize) & 0xFFFF);
+            if (mapped.scale > 4) {
+                mapped.type = ftFloat;
+            } else {
+                mapped.size = mapped.scale < 0 ? 0 : mapped.scale;
+            }
+            return mapped;
         }
     }
     return {ftMemo, 0};

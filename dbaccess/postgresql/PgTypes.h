@@ -9,6 +9,13 @@ namespace dbaccess::postgresql {
 struct TPgType {
     TFieldType type = ftUnknown;
     int size = 0;
+    // numeric and money keep any decimal number exactly: their values move as
+    // decimal text where the type code's own kind would change them.
+    bool exactDecimals = false;
+    // numeric(p,s): its digits and decimal places (s may be negative, or above
+    // p); both 0 for a numeric without them and for every other type.
+    int precision = 0;
+    int scale = 0;
 };
 
 // The type code of a column from its base type's name in pg_catalog ("int4",

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
+#include "dbaccess/Decimal.h"
 #include "dbaccess/Errors.h"
 #include "dbaccess/Messages.h"
 
@@ -63,19 +65,78 @@ void AppendNumber(T value, std::string& line) {
     line.append(buffer, end);
 }
 
+void AppendNonFinite(double value, std::string& line) {
+    line += std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity";
+}
+
 void AppendDouble(const TPgColumn& column, double value, std::string& line) {
-    if (std::isnan(value)) {
-        line += "NaN";
-    } else if (std::isinf(value)) {
-        line += value > 0 ? "Infinity" : "-Infinity";
-    } else {
-        char buffer[400];
-        // money takes no exponent; the shortest fixed form still reads back as the same double.
-        auto [end, ec] = column.def.type == ftCurrency
-                             ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
-                             : std::to_chars(buffer, buffer + sizeof buffer, value);
-        line.append(buffer, end);
+    if (!std::isfinite(value)) return AppendNonFinite(value, line);
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (column.typeName == "float4") {
+        // A real keeps fewer digits than a double: only a value it holds as it is goes in.
+        char narrow[32];
+        // The largest real's text reads as a double a little above it, which
+        // still narrows to it; far beyond, converting would be undefined.
+        bool fits = std::fabs(value) < 2 * static_cast<double>(std::numeric_limits<float>::max());
+        if (fits) {
+            auto [narrowEnd, narrowEc] = std::to_chars(narrow, narrow + sizeof narrow, static_cast<float>(value));
+            fits = std::string_view(narrow, narrowEnd) == std::string_view(buffer, end);
+        }
+        if (!fits) Fail(dbaccess::msg::kFieldOutOfRange, column);
     }
+    line.append(buffer, end);
+}
+
+// Whether the column holds the number without the server rounding it or
+// refusing it: numeric(p,s) keeps s places and numbers below 10^(p-s); money
+// keeps cents in a signed 64-bit count.
+bool Holds(const TPgColumn& column, const TDecimal& value) {
+    if (value.digits.empty()) return true;
+    if (column.typeName == "money") {
+        TDecimal cents = value;
+        cents.exponent += 2;
+        return DecimalToInteger(cents).has_value();
+    }
+    if (column.precision == 0) return true;
+    return value.exponent >= -column.scale && value.Magnitude() <= column.precision - column.scale;
+}
+
+// A number into numeric or money, exactly as it is or refused.
+void AppendDecimal(const TPgColumn& column, const TVariant& value, std::string& line) {
+    std::optional<TDecimal> decimal;
+    const std::string* text = std::get_if<std::string>(&value);
+    if (text) {
+        decimal = ParseDecimal(*text);
+        if (!decimal) Fail(dbaccess::msg::kFieldBadValue, column);
+    } else if (auto* real = std::get_if<double>(&value)) {
+        if (!std::isfinite(*real)) {
+            // numeric takes NaN with or without (p,s), the infinities only without; money neither.
+            bool held = column.typeName != "money" && (std::isnan(*real) || column.precision == 0);
+            if (!held) Fail(dbaccess::msg::kFieldOutOfRange, column);
+            return AppendNonFinite(*real, line);
+        }
+        decimal = DecimalFromDouble(*real);
+    } else if (auto* bcd = std::get_if<TBcd>(&value)) {
+        decimal = ParseDecimal(FormatBcd(*bcd));
+    } else if (auto* small = std::get_if<std::int32_t>(&value)) {
+        decimal = ParseDecimal(std::to_string(*small));
+    } else if (auto* big = std::get_if<std::int64_t>(&value)) {
+        decimal = ParseDecimal(std::to_string(*big));
+    } else {
+        Fail(dbaccess::msg::kFieldBadValue, column);
+    }
+    if (!Holds(column, *decimal)) Fail(dbaccess::msg::kFieldOutOfRange, column);
+    // numeric's text as it came keeps the trailing zeros it shows; money takes no exponent.
+    if (text && column.typeName != "money")
+        line += *text;
+    else
+        line += FormatDecimal(*decimal);
+}
+
+// The server writes these for numeric; a double holds them exactly.
+bool IsNonFiniteText(std::string_view text) {
+    return text == "NaN" || text == "Infinity" || text == "-Infinity";
 }
 
 }  // namespace
@@ -107,19 +168,25 @@ void DecodeValue(const TPgColumn& column, std::string_view text, TVariant& out) 
         }
         case ftFloat:
         case ftCurrency: {
+            if (column.def.exactDecimals && !IsNonFiniteText(text)) {
+                // numeric and money: the server's own decimal text, every digit and
+                // trailing zero kept; the destination takes it or converts it exactly.
+                AssignText(out, text);
+                return;
+            }
             double value = 0;
             if (!ParseNumber(text, value)) Fail(dbaccess::msg::kFieldBadValue, column);
             out = value;
             return;
         }
         case ftBCD: {
-            auto value = ParseBcd(text);
-            if (!value) {
-                bool number = !text.empty() && (text[0] == '-' || (text[0] >= '0' && text[0] <= '9'));
-                Fail(number && text != "-Infinity" ? dbaccess::msg::kFieldOutOfRange : dbaccess::msg::kFieldBadValue,
-                     column);
+            if (auto value = ParseBcd(text)) {
+                out = *value;
+                return;
             }
-            out = *value;
+            // Beyond the fixed-point count (numeric(30,2)): the decimal text keeps every digit.
+            if (!ParseDecimal(text)) Fail(dbaccess::msg::kFieldBadValue, column);
+            AssignText(out, text);
             return;
         }
         case ftBoolean:
@@ -147,6 +214,7 @@ void DecodeValue(const TPgColumn& column, std::string_view text, TVariant& out) 
 }
 
 void AppendCopyValue(const TPgColumn& column, const TVariant& value, std::string& line) {
+    if (column.def.exactDecimals && !IsNull(value)) return AppendDecimal(column, value, line);
     std::visit(
         [&](const auto& held) {
             using T = std::decay_t<decltype(held)>;
