@@ -1,7 +1,5 @@
 #include "PgTypes.h"
 
-#include <cstdint>
-
 namespace dbaccess::postgresql {
 
 namespace {
@@ -75,10 +73,11 @@ TPgType MapPgType(std::string_view typeName, int typeModifier, bool generated) {
                 mapped.type = ftFloat;
                 return mapped;
             }
-            // The precision is the high 16 bits; the scale the low 16, signed:
+            // The precision is the high 16 bits; the scale the low 11, signed:
             // numeric(3,-2) rounds to hundreds, numeric(2,5) holds only 0.00099 and less.
-            mapped.precision = ((typeModifier - kVarHeaderSize) >> 16) & 0xFFFF;
-            mapped.scale = static_cast<std::int16_t>((typeModifier - kVarHeaderSize) & 0xFFFF);
+            int packed = typeModifier - kVarHeaderSize;
+            mapped.precision = (packed >> 16) & 0xFFFF;
+            mapped.scale = ((packed & 0x7FF) ^ 0x400) - 0x400;
             if (mapped.scale > 4) {
                 mapped.type = ftFloat;
             } else {

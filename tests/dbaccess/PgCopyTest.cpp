@@ -1,10 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include "bench/PeakMemory.h"
 #include "copy/CopyRun.h"
 #include "support/CopyView.h"
 #include "support/PgTestSupport.h"
 #include "support/TestSupport.h"
+
+extern char** environ;
 
 using namespace dbaccess;
 
@@ -33,7 +42,78 @@ public:
         DbOri.Close();
         DbDes.Close();
     }
+
+    // A copy over connections made afresh, so that either side may name another alias.
+    std::string CopyAfresh(const std::string& sourceAlias, const std::string& sourceTable,
+                           const std::string& destinationAlias, const std::string& destinationTable) {
+        DbOri.Close();
+        DbDes.Close();
+        return Copy(sourceAlias, sourceTable, destinationAlias, destinationTable);
+    }
 };
+
+constexpr const char* kOutOfRange = "Erro ao tentar copiar dados: Valor do campo 'v' está fora de faixa";
+
+// Another copy of the program in a process of its own (copy_once), on the
+// aliases of this process. It keeps its tables open until this goes.
+class TCopyProcess {
+public:
+    TCopyProcess(const std::string& sourceAlias, const std::string& sourceTable, const std::string& destinationAlias,
+                 const std::string& destinationTable) {
+        int input[2];
+        int output[2];
+        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        std::vector<std::string> args = {TRASLADO_COPY_ONCE, sourceAlias, sourceTable, destinationAlias,
+                                         destinationTable};
+        std::vector<char*> argv;
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        int rc = posix_spawn(&m_pid, TRASLADO_COPY_ONCE, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(input[0]);
+        close(output[1]);
+        m_input = input[1];
+        m_output = output[0];
+        if (rc != 0) throw std::runtime_error("cannot run " + std::string(TRASLADO_COPY_ONCE));
+    }
+    ~TCopyProcess() {
+        close(m_input);  // the end of its input ends it
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        close(m_output);
+    }
+    TCopyProcess(const TCopyProcess&) = delete;
+    TCopyProcess& operator=(const TCopyProcess&) = delete;
+
+    // The one message its copy showed; a generous limit keeps a hang from hanging the test.
+    std::string Message() {
+        std::string text;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (text.empty() || text.back() != '\n') {
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd ready{m_output, POLLIN, 0};
+            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return "(no message)";
+            char buffer[256];
+            ssize_t got = read(m_output, buffer, sizeof buffer);
+            if (got <= 0) return "(ended without a message) " + text;
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        text.pop_back();
+        return text;
+    }
+
+private:
+    pid_t m_pid = 0;
+    int m_input = -1;
+    int m_output = -1;
+};
+
+constexpr const char* kDestinationInUse = "Erro ao tentar Abrir Tabelas selecionadas: Tabela em uso: 'alvo'";
 
 // A column of every mapped type.
 constexpr const char* kAllTypes =
@@ -76,7 +156,7 @@ TEST(PgCopy, PostgresToPostgresKeepsEveryValueExactly) {
     EXPECT_EQ(copied[0][18], "\\x00ff005c0a00");
 }
 
-TEST(PgCopy, PostgresToSqliteWritesTheValuesAsRead) {
+TEST(PgCopy, PostgresToSqliteWritesTheValuesAsReadAndTheyComeBack) {
     TPgCopyView view;
     view.ori.Exec(std::string("CREATE TABLE todos ") + kAllTypes + ";" + kAllTypesRows);
     view.lite.Exec(
@@ -140,6 +220,14 @@ TEST(PgCopy, PostgresToSqliteWritesTheValuesAsRead) {
     EXPECT_EQ(rows[1], expected[1]);
     for (std::size_t i = 1; i < rows[2].size(); ++i) EXPECT_EQ(rows[2][i], "NULL") << i;
     EXPECT_EQ(view.lite.Scalar("SELECT duplo FROM todos WHERE id = 4"), "-Inf");
+
+    // And back: every value SQLite holds returns as it left.
+    view.des.Exec(std::string("CREATE TABLE todos ") + kAllTypes);
+    EXPECT_EQ(view.CopyAfresh("LITE", "todos", "DES", "todos"), kCopied);
+    const std::string held =
+        "SELECT id, pequeno, inteiro, grande, real4, duplo, dinheiro, decimal2, decimal4, largo, nome, sigla, texto, "
+        "ativo, dia, hora, momento, instante, dados FROM todos ORDER BY id";
+    EXPECT_EQ(view.des.Query(held), view.ori.Query(held));
 }
 
 TEST(PgCopy, SqliteToPostgresWritesEveryMappedType) {
@@ -207,6 +295,136 @@ TEST(PgCopy, SqliteToPostgresWritesEveryMappedType) {
          "NULL"},
     };
     EXPECT_EQ(rows, expected);
+}
+
+// Numbers wider than a double or the fixed-point count, extremes included,
+// between two columns of one declared type: each arrives digit for digit.
+TEST(PgCopy, PostgresNumbersCopyExactlyBetweenColumnsOfOneType) {
+    TPgCopyView view;
+    const std::string shape =
+        "(id integer PRIMARY KEY, livre numeric, fino numeric(20,6), largo numeric(30,4), centenas numeric(3,-2), "
+        "miudo numeric(2,5), dinheiro money)";
+    view.ori.Exec("CREATE TABLE numeros " + shape +
+                  "; INSERT INTO numeros VALUES "
+                  "(1, 12345678901234567890, 99999999999999.999999, 99999999999999999999999999.9999, 99900, 0.00099, "
+                  " 92233720368547758.07),"
+                  "(2, 0.12345678901234567890, -99999999999999.999999, -12345678901234567890123456.1234, -99900, "
+                  " -0.00001, -92233720368547758.08),"
+                  "(3, 1.50, 0.000001, 922337203685477.5808, 0, 0, 90071992547409.93),"
+                  "(4, 'NaN', 'NaN', -922337203685477.5809, 100, 0.00001, 0.01),"
+                  "(5, 'Infinity', 1234.5, 0.0001, NULL, NULL, -0.01),"
+                  "(6, '-Infinity', NULL, NULL, NULL, NULL, 0),"
+                  "(7, 1e-300, 0, 0, 0, 0, NULL),"
+                  "(8, -1e300, NULL, NULL, NULL, NULL, NULL)");
+    view.des.Exec("CREATE TABLE numeros " + shape + "; INSERT INTO numeros (id) VALUES (99)");
+
+    EXPECT_EQ(view.Copy("ORI", "numeros", "DES", "numeros"), kCopied);
+    const std::string all = "SELECT * FROM numeros ORDER BY id";
+    EXPECT_EQ(view.des.Query(all), view.ori.Query(all));
+    EXPECT_EQ(view.des.Scalar("SELECT livre FROM numeros WHERE id = 3"), "1.50");
+}
+
+// PostgreSQL to SQLite and back: a number SQLite holds (as a double or a
+// fixed-point count) comes back the same; one it cannot hold is refused on
+// the way there, naming the field, and the SQLite table keeps its rows.
+TEST(PgCopy, PostgresNumbersRoundTripThroughSqliteOrAreRefused) {
+    struct TCase {
+        const char* name;
+        const char* pgType;
+        const char* sqliteType;
+        const char* value;
+        const char* refusal;  // null when SQLite holds the value
+        const char* back;     // how PostgreSQL shows it after the round trip; null: as before
+    };
+    constexpr const char* kInvalid = "Erro ao tentar copiar dados: Valor inválido para o campo 'v'";
+    const TCase cases[] = {
+        {"FifteenDigits", "numeric", "NUMERIC", "123456789012345", nullptr, nullptr},
+        {"TwentyDigits", "numeric", "NUMERIC", "12345678901234567890", kOutOfRange, nullptr},
+        {"TwentyPlaces", "numeric", "REAL", "0.12345678901234567890", kOutOfRange, nullptr},
+        {"TrailingZeroIsNotKept", "numeric", "NUMERIC", "1.50", nullptr, "1.5"},
+        {"Tiny", "numeric", "REAL", "1e-300", nullptr, nullptr},
+        {"NotANumber", "numeric", "REAL", "NaN", kInvalid, nullptr},  // SQLite would store a null
+        {"SixPlaces", "numeric(20,6)", "NUMERIC(20,6)", "1234.5", nullptr, nullptr},
+        {"LargestOfItsType", "numeric(20,6)", "NUMERIC(20,6)", "99999999999999.999999", kOutOfRange, nullptr},
+        {"WideFixedPoint", "numeric(30,4)", "NUMERIC(30,4)", "12345.6789", nullptr, nullptr},
+        {"BeyondTheFixedPoint", "numeric(30,4)", "NUMERIC(30,4)", "922337203685477.5808", kOutOfRange, nullptr},
+        {"Money", "money", "MONEY", "-1234.56", nullptr, nullptr},
+        {"MoneyPastADouble", "money", "MONEY", "90071992547409.93", kOutOfRange, nullptr},
+        {"LowestMoney", "money", "MONEY", "-92233720368547758.08", kOutOfRange, nullptr},
+        {"Real", "real", "REAL", "0.1", nullptr, nullptr},
+        {"LargestReal", "real", "REAL", "3.4028235e38", nullptr, nullptr},
+    };
+    TPgCopyView view;
+    int table = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "n" + std::to_string(++table);
+        view.ori.Exec("CREATE TABLE " + name + " (id integer PRIMARY KEY, v " + c.pgType + "); INSERT INTO " + name +
+                      " VALUES (1, '" + c.value + "')");
+        view.des.Exec("CREATE TABLE " + name + " (id integer PRIMARY KEY, v " + c.pgType + ")");
+        view.lite.Exec("CREATE TABLE " + name + " (id INTEGER PRIMARY KEY, v " + c.sqliteType + "); INSERT INTO " +
+                       name + " VALUES (99, 7)");
+        const std::string value = "SELECT v FROM " + name;
+        const auto before = view.lite.Query("SELECT * FROM " + name);
+
+        std::string message = view.CopyAfresh("ORI", name, "LITE", name);
+        if (c.refusal) {
+            EXPECT_EQ(message, c.refusal);
+            EXPECT_EQ(view.lite.Query("SELECT * FROM " + name), before);
+            continue;
+        }
+        ASSERT_EQ(message, kCopied);
+        ASSERT_EQ(view.CopyAfresh("LITE", name, "DES", name), kCopied);
+        EXPECT_EQ(view.des.Scalar(value), c.back ? c.back : view.ori.Scalar(value));
+    }
+}
+
+// Into PostgreSQL, a number arrives as it is or not at all: the server would
+// round it to the column's places or refuse it with a text of its own.
+TEST(PgCopy, NumbersIntoPostgresArriveAsTheyAreOrAreRefused) {
+    struct TCase {
+        const char* name;
+        const char* sqliteType;
+        const char* value;  // as SQL
+        const char* pgType;
+        std::optional<std::string> arrived;  // none when refused as out of range
+    };
+    const std::string largestDouble = "17976931348623157" + std::string(292, '0');
+    const TCase cases[] = {
+        {"MorePlacesThanTheColumnKeeps", "REAL", "0.1234567", "numeric(20,6)", std::nullopt},
+        {"MoreDigitsThanTheColumnKeeps", "REAL", "1e14", "numeric(20,6)", std::nullopt},
+        {"AsManyDigitsAsTheColumnKeeps", "REAL", "99999999999999.9", "numeric(20,6)", "99999999999999.900000"},
+        {"NotOnTheHundreds", "NUMERIC(5,0)", "1234", "numeric(3,-2)", std::nullopt},
+        {"OnTheHundreds", "NUMERIC(5,0)", "1200", "numeric(3,-2)", "1200"},
+        {"FractionOfACent", "MONEY", "0.001", "money", std::nullopt},
+        {"Cents", "MONEY", "1234.56", "money", "$1,234.56"},
+        {"FixedPointTooWide", "NUMERIC(18,4)", "1234567890123.45", "numeric(12,2)", std::nullopt},
+        {"FixedPointRoundedToItsPlaces", "NUMERIC(18,4)", "1.2345", "numeric(12,2)", "1.23"},
+        {"DoubleIntoARealThatLosesDigits", "REAL", "0.1000000001", "real", std::nullopt},
+        {"DoublePastTheLargestReal", "REAL", "1e39", "real", std::nullopt},
+        {"AnyDoubleIntoNumeric", "REAL", "-1.7976931348623157e308", "numeric", "-" + largestDouble},
+    };
+    TPgCopyView view;
+    int table = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "n" + std::to_string(++table);
+        // The SQLite file takes the next table only once the engine is off it.
+        view.DbOri.Close();
+        view.lite.Exec("CREATE TABLE " + name + " (id INTEGER PRIMARY KEY, v " + c.sqliteType + "); INSERT INTO " +
+                       name + " VALUES (1, " + c.value + ")");
+        view.des.Exec("CREATE TABLE " + name + " (id integer PRIMARY KEY, v " + c.pgType + "); INSERT INTO " + name +
+                      " VALUES (99, NULL)");
+
+        std::string message = view.CopyAfresh("LITE", name, "DES", name);
+        if (!c.arrived) {
+            EXPECT_EQ(message, kOutOfRange);
+            EXPECT_EQ(view.des.Scalar("SELECT id FROM " + name), "99");
+            continue;
+        }
+        EXPECT_EQ(message, kCopied);
+        EXPECT_EQ(view.des.Scalar("SELECT v FROM " + name), *c.arrived);
+    }
 }
 
 // Each refusal reaches the message box with the server's text, and the
@@ -303,4 +521,147 @@ TEST(PgCopy, ALargeTableStreamsWithFlatMemory) {
     EXPECT_EQ(view.des.Query(checksum), view.ori.Query(checksum));
     // The table's text alone is over 40 MB.
     EXPECT_LT(grownKb, 16 * 1024);
+}
+
+// Two programs copying different sources into one table: the first to open it
+// holds it until it closes it; the other fails at once and changes nothing,
+// and the table ends holding exactly one source's rows.
+TEST(PgCopy, TwoProgramsCopyingIntoOneTableLeaveOneSourcesRows) {
+    TPgCopyView view;
+    view.ori.Exec(
+        "CREATE TABLE fonte_a (id integer PRIMARY KEY, origem text);"
+        "INSERT INTO fonte_a SELECT i, 'A' FROM generate_series(1, 60000) i;"
+        "CREATE TABLE fonte_b (id integer PRIMARY KEY, origem text);"
+        "INSERT INTO fonte_b SELECT i, 'B' FROM generate_series(1, 40000) i;"
+        "CREATE TABLE fonte_c (id integer PRIMARY KEY, origem text);"
+        "INSERT INTO fonte_c SELECT i, 'C' FROM generate_series(1, 20000) i");
+    view.des.Exec("CREATE TABLE alvo (id integer PRIMARY KEY, origem text); INSERT INTO alvo VALUES (1, 'velho')");
+    const std::string sources = "SELECT origem, count(*) FROM alvo GROUP BY origem";
+    using TRows = std::vector<std::vector<std::string>>;
+
+    auto a = std::make_unique<TCopyProcess>("ORI", "fonte_a", "DES", "alvo");
+    auto b = std::make_unique<TCopyProcess>("ORI", "fonte_b", "DES", "alvo");
+    const std::string fromA = a->Message();
+    const std::string fromB = b->Message();
+    ASSERT_TRUE((fromA == kCopied && fromB == kDestinationInUse) || (fromA == kDestinationInUse && fromB == kCopied))
+        << fromA << " / " << fromB;
+    const bool aWon = fromA == kCopied;
+    EXPECT_EQ(view.des.Query(sources), (aWon ? TRows{{"A", "60000"}} : TRows{{"B", "40000"}}));
+    (aWon ? b : a).reset();
+
+    // While the winner keeps the table open, this program cannot have it either.
+    EXPECT_EQ(view.Copy("ORI", "fonte_c", "DES", "alvo"), kDestinationInUse);
+    (aWon ? a : b).reset();
+    EXPECT_EQ(view.Copy("ORI", "fonte_c", "DES", "alvo"), kCopied);
+    EXPECT_EQ(view.des.Query(sources), (TRows{{"C", "20000"}}));
+
+    // Closing the table gives it up, with the connection still there.
+    EXPECT_EQ(TCopyProcess("ORI", "fonte_a", "DES", "alvo").Message(), kDestinationInUse);
+    view.TabDes.Close();
+    EXPECT_EQ(TCopyProcess("ORI", "fonte_a", "DES", "alvo").Message(), kCopied);
+    EXPECT_EQ(view.des.Query(sources), (TRows{{"A", "60000"}}));
+}
+
+// Another session that holds a table, or writes to it without committing:
+// the copy stops waiting after a few seconds, says the table is in use and
+// leaves the destination as it was.
+TEST(PgCopy, ATableAnotherSessionHoldsIsInUseWithinSeconds) {
+    struct TCase {
+        const char* name;
+        bool onSource;        // whose database the other session works on
+        const char* holding;  // what it does, inside a transaction it keeps open
+        const char* message;
+    };
+    const TCase cases[] = {
+        {"DestinationLocked", false, "LOCK TABLE alvo IN ACCESS EXCLUSIVE MODE",
+         "Erro ao tentar copiar dados: Tabela em uso: 'alvo'"},
+        {"DestinationBeingWritten", false, "INSERT INTO alvo VALUES (2, 'alheio')",
+         "Erro ao tentar copiar dados: Tabela em uso: 'alvo'"},
+        // Reading the first row is not the copy phase's: its failure reaches the error box.
+        {"SourceLocked", true, "LOCK TABLE origem IN ACCESS EXCLUSIVE MODE", "Tabela em uso: 'origem'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPgCopyView view;
+        view.ori.Exec("CREATE TABLE origem (id integer PRIMARY KEY, nome text); INSERT INTO origem VALUES (5, 'novo')");
+        view.des.Exec("CREATE TABLE alvo (id integer PRIMARY KEY, nome text); INSERT INTO alvo VALUES (1, 'velho')");
+        testsupport::TPgOtherSession other(c.onSource ? view.ori : view.des);
+        other.Exec(std::string("BEGIN; ") + c.holding);
+
+        auto start = std::chrono::steady_clock::now();
+        std::string message;
+        try {
+            message = view.Copy("ORI", "origem", "DES", "alvo");
+        } catch (const std::exception& error) {
+            message = error.what();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        EXPECT_EQ(message, c.message);
+        EXPECT_FALSE(view.DbDes.InTransaction());
+
+        other.Exec("ROLLBACK");
+        EXPECT_EQ(view.des.Query("SELECT * FROM alvo"), (std::vector<std::vector<std::string>>{{"1", "velho"}}));
+        EXPECT_EQ(view.Copy("ORI", "origem", "DES", "alvo"), kCopied);
+    }
+}
+
+// Inside the copy's transaction the emptied destination takes no other
+// session's rows; readers go on reading its old rows meanwhile.
+TEST(PgCopy, AnEmptiedDestinationIsLockedAgainstOtherWritersUntilTheCommit) {
+    TPgCopyView view;
+    view.des.Exec("CREATE TABLE alvo (id integer PRIMARY KEY, nome text); INSERT INTO alvo VALUES (1, 'velho')");
+    view.DbDes.SetAliasName("DES");
+    view.TabDes.SetTableName("alvo");
+    view.TabDes.Open();
+    view.DbDes.StartTransaction();
+    view.TabDes.EmptyTable();
+
+    testsupport::TPgOtherSession other(view.des);
+    EXPECT_EQ(other.Try("SELECT count(*) FROM alvo"), "");
+    other.Exec("SET lock_timeout = '200ms'");
+    EXPECT_NE(other.Try("INSERT INTO alvo VALUES (2, 'alheio')").find("lock timeout"), std::string::npos);
+
+    view.DbDes.Rollback();
+    EXPECT_EQ(other.Try("INSERT INTO alvo VALUES (2, 'alheio')"), "");
+}
+
+// Whatever the outcome of a run, the program left idle holds nothing on either
+// table that keeps another session from changing it: no running query, no
+// transaction. The tables stay open, and the next run works.
+TEST(PgCopy, NoLockIsLeftOnEitherTableAfterARun) {
+    struct TCase {
+        const char* name;
+        const char* destination;  // creates "alvo"
+        const char* message;
+    };
+    const TCase cases[] = {
+        // The source's first row holds null in the only field the two share.
+        {"NoCompatiblePair", "CREATE TABLE alvo (nome text)",
+         "Tabelas sem campos correspondentes ou os campos da origem estão vazios."},
+        {"RefusedDeepInTheCopy", "CREATE TABLE alvo (id integer, nome text CHECK (nome <> 'linha 150000'))", nullptr},
+        {"Copied", "CREATE TABLE alvo (id integer, nome text)", kCopied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPgCopyView view;
+        // Large enough that the server cannot hand the whole read over at once.
+        view.ori.Exec(
+            "CREATE TABLE origem (id integer PRIMARY KEY, nome text);"
+            "INSERT INTO origem SELECT i, CASE WHEN i > 1 THEN 'linha ' || i END || repeat('.', 100) "
+            "FROM generate_series(1, 200000) i;"
+            "UPDATE origem SET nome = 'linha 150000' WHERE id = 150000");
+        view.des.Exec(c.destination);
+
+        std::string message = view.Copy("ORI", "origem", "DES", "alvo");
+        if (c.message)
+            EXPECT_EQ(message, c.message);
+        else
+            EXPECT_TRUE(message.starts_with(kCopyFailed)) << message;
+        EXPECT_TRUE(view.TabOri.Active());
+        EXPECT_TRUE(view.TabDes.Active());
+
+        EXPECT_EQ(testsupport::TPgOtherSession(view.ori).ProbeLocks("origem"), "");
+        EXPECT_EQ(testsupport::TPgOtherSession(view.des).ProbeLocks("alvo"), "");
+        view.des.Exec("ALTER TABLE alvo ADD COLUMN extra integer");
+    }
 }

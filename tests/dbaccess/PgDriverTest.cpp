@@ -1,4 +1,10 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include "dbaccess/Database.h"
 #include "dbaccess/DatabaseItems.h"
@@ -88,6 +94,35 @@ TEST(PgDriver, LoginGivesTheUserAndPasswordAndKeepsOnlyTheUserName) {
             EXPECT_EQ(value.find(pg.password), std::string::npos) << key;
         }
     }
+}
+
+// A server that takes the connection and never answers (a firewall that
+// drops, a hung server): the connect gives up within seconds with a text that
+// says so, and the side stays disconnected.
+TEST(PgDriver, AServerThatNeverAnswersFailsTheConnectWithinSeconds) {
+    // Listens, but never accepts: the system completes the handshake and the server stays silent.
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+
+    TPgFixture fixture({}, "[MUDO]\nTYPE=POSTGRESQL\nSERVER NAME=127.0.0.1\nPORT=" + port +
+                               "\nDATABASE NAME=qualquer\nUSER NAME=ninguem\n");
+    TDatabase silent("DbOri", "BancoOri");
+    silent.SetAliasName("MUDO");
+    silent.LoginPrompt = false;
+    auto start = std::chrono::steady_clock::now();
+    std::string failure = FailureOf([&] { silent.Open(); });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(failure, "O servidor 127.0.0.1 (porta " + port + ") não respondeu em 10 segundos");
+    EXPECT_FALSE(silent.Connected());
+    close(listener);
 }
 
 TEST(PgDriver, ADatabaseNameIsANameNeverAConnectionString) {

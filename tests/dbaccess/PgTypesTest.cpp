@@ -11,12 +11,13 @@ using dbaccess::postgresql::MapPgType;
 
 namespace {
 
-// The server's type modifiers: lengths and precisions carry a 4-byte header.
+// The server's type modifiers: lengths and precisions carry a 4-byte header;
+// numeric's scale takes the low 11 bits, in two's complement.
 constexpr int Length(int n) {
     return n + 4;
 }
 constexpr int Numeric(int precision, int scale) {
-    return ((precision << 16) | (scale & 0xFFFF)) + 4;
+    return ((precision << 16) | (scale & 0x7FF)) + 4;
 }
 
 }  // namespace
@@ -28,6 +29,10 @@ TEST(PgTypes, BaseTypesMapToTypeCodes) {
         bool generated;
         TFieldType type;
         int size;
+        // numeric and money: decimal text where the kind would change a value.
+        bool exactDecimals = false;
+        int precision = 0;
+        int scale = 0;
     };
     const TCase cases[] = {
         {"int2", -1, false, ftSmallint, 0},
@@ -37,13 +42,18 @@ TEST(PgTypes, BaseTypesMapToTypeCodes) {
         {"int8", -1, true, ftLargeint, 0},  // no 64-bit counter code
         {"float4", -1, false, ftFloat, 0},
         {"float8", -1, false, ftFloat, 0},
-        {"money", -1, false, ftCurrency, 0},
-        {"numeric", Numeric(10, 2), false, ftBCD, 2},
-        {"numeric", Numeric(18, 4), false, ftBCD, 4},
-        {"numeric", Numeric(5, 0), false, ftBCD, 0},
-        {"numeric", Numeric(3, -2), false, ftBCD, 0},  // rounds to hundreds: no decimals
-        {"numeric", Numeric(20, 6), false, ftFloat, 0},
-        {"numeric", -1, false, ftFloat, 0},  // unconstrained
+        {"money", -1, false, ftCurrency, 0, true},
+        {"numeric", Numeric(10, 2), false, ftBCD, 2, true, 10, 2},
+        {"numeric", Numeric(18, 4), false, ftBCD, 4, true, 18, 4},
+        {"numeric", Numeric(5, 0), false, ftBCD, 0, true, 5, 0},
+        {"numeric", Numeric(3, -2), false, ftBCD, 0, true, 3, -2},  // rounds to hundreds: no decimals
+        {"numeric", Numeric(2, 5), false, ftFloat, 0, true, 2, 5},  // 0.00099 at most
+        {"numeric", Numeric(30, 4), false, ftBCD, 4, true, 30, 4},  // wider than the fixed point: as text
+        {"numeric", Numeric(20, 6), false, ftFloat, 0, true, 20, 6},
+        {"numeric", Numeric(1000, 0), false, ftBCD, 0, true, 1000, 0},
+        {"numeric", Numeric(10, -1000), false, ftBCD, 0, true, 10, -1000},
+        {"numeric", Numeric(10, 1000), false, ftFloat, 0, true, 10, 1000},
+        {"numeric", -1, false, ftFloat, 0, true},  // unconstrained
         {"varchar", Length(40), false, ftString, 40},
         {"varchar", -1, false, ftMemo, 0},
         {"bpchar", Length(1), false, ftFixedChar, 1},
@@ -67,6 +77,9 @@ TEST(PgTypes, BaseTypesMapToTypeCodes) {
         auto mapped = MapPgType(c.name, c.typeModifier, c.generated);
         EXPECT_EQ(FieldTypeName(mapped.type), FieldTypeName(c.type)) << c.name << " " << c.typeModifier;
         EXPECT_EQ(mapped.size, c.size) << c.name << " " << c.typeModifier;
+        EXPECT_EQ(mapped.exactDecimals, c.exactDecimals) << c.name << " " << c.typeModifier;
+        EXPECT_EQ(mapped.precision, c.precision) << c.name << " " << c.typeModifier;
+        EXPECT_EQ(mapped.scale, c.scale) << c.name << " " << c.typeModifier;
     }
 }
 

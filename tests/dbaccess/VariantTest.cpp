@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dbaccess/Decimal.h"
 #include "dbaccess/Variant.h"
 
 using namespace dbaccess;
@@ -73,4 +74,90 @@ TEST(DateTime, IsoFormsReadAndWriteBack) {
     EXPECT_EQ(FormatDateTime(*stamp), "2024-02-29 13:45:00.123456");
     EXPECT_EQ(FormatDateTime(*ParseDateTime("2024-02-29")), "2024-02-29 00:00:00");
     EXPECT_FALSE(ParseDateTime("2024-02-29 13:45:00Z"));
+}
+
+// Decimal text in, plain text out: every digit kept, whatever its length.
+TEST(Decimal, ReadsAndWritesDecimalTextExactly) {
+    struct TCase {
+        const char* text;
+        const char* plain;  // null when the text is not a decimal number
+    };
+    const TCase cases[] = {
+        {"12345678901234567890", "12345678901234567890"},
+        {"0.12345678901234567890", "0.1234567890123456789"},
+        {"-92233720368547758.08", "-92233720368547758.08"},
+        {"1.50", "1.5"},
+        {"+.5", "0.5"},
+        {"7.", "7"},
+        {"-0.000", "0"},
+        {"1e-10", "0.0000000001"},
+        {"-1.5E3", "-1500"},
+        {"00120", "120"},
+        {"NaN", nullptr},
+        {"Infinity", nullptr},
+        {"", nullptr},
+        {"-", nullptr},
+        {".", nullptr},
+        {"1e", nullptr},
+        {"1.2.3", nullptr},
+        {"1 ", nullptr},
+        {"1e999999999", nullptr},
+    };
+    for (const auto& c : cases) {
+        auto decimal = ParseDecimal(c.text);
+        if (!c.plain) {
+            EXPECT_FALSE(decimal.has_value()) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(decimal.has_value()) << c.text;
+        EXPECT_EQ(FormatDecimal(*decimal), c.plain) << c.text;
+    }
+}
+
+TEST(Decimal, RoundsHalvesToEven) {
+    struct TCase {
+        const char* text;
+        int places;
+        const char* rounded;
+    };
+    const TCase cases[] = {
+        {"1.25", 1, "1.2"},       {"1.35", 1, "1.4"},    {"1.2500001", 1, "1.3"}, {"-1.25", 1, "-1.2"},
+        {"9.99", 1, "10"},        {"0.5", 0, "0"},       {"1.5", 0, "2"},         {"0.05", 0, "0"},
+        {"0.0007", 2, "0"},       {"1234", -2, "1200"},  {"1250", -2, "1200"},    {"1350", -2, "1400"},
+        {"99999.5", 0, "100000"}, {"1.234", 4, "1.234"}, {"-0.4", 0, "0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatDecimal(RoundDecimal(*ParseDecimal(c.text), c.places)), c.rounded)
+            << c.text << " to " << c.places;
+    }
+}
+
+// A double stands for the number its shortest text gives; only a number that
+// is such a text converts.
+TEST(Decimal, ConvertsToADoubleOrAnIntegerOnlyExactly) {
+    struct TCase {
+        const char* text;
+        std::optional<double> number;
+    };
+    const TCase cases[] = {
+        {"0.1", 0.1},
+        {"1234.500000", 1234.5},
+        {"1e-300", 1e-300},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"9007199254740992", 9007199254740992.0},
+        {"9007199254740993", std::nullopt},
+        {"90071992547409.93", std::nullopt},
+        {"0.12345678901234567890", std::nullopt},
+        {"1e400", std::nullopt},
+        {"1e-400", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DecimalToDouble(*ParseDecimal(c.text)), c.number) << c.text;
+    }
+    EXPECT_EQ(DecimalToInteger(*ParseDecimal("-9223372036854775808")), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(DecimalToInteger(*ParseDecimal("9223372036854775807")), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(DecimalToInteger(*ParseDecimal("92233720368547758.07e2")), std::numeric_limits<std::int64_t>::max());
+    EXPECT_FALSE(DecimalToInteger(*ParseDecimal("9223372036854775808")));
+    EXPECT_FALSE(DecimalToInteger(*ParseDecimal("12345678901234567890")));
+    EXPECT_FALSE(DecimalToInteger(*ParseDecimal("1.5")));
 }

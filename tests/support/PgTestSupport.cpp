@@ -1,6 +1,7 @@
 #include "PgTestSupport.h"
 
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -159,6 +160,43 @@ std::string TPgDatabase::Scalar(const std::string& sql) {
     auto rows = Query(sql);
     if (rows.size() != 1 || rows[0].size() != 1) throw std::runtime_error("not one value: " + sql);
     return rows[0][0];
+}
+
+TPgOtherSession::TPgOtherSession(const TPgDatabase& database) {
+    const TPgServer& server = TPgServer::Get();
+    const char* keywords[] = {"host", "port", "dbname", "user", "password", nullptr};
+    const char* values[] = {server.host.c_str(), server.port.c_str(),     database.Name().c_str(),
+                            server.user.c_str(), server.password.c_str(), nullptr};
+    m_conn = PQconnectdbParams(keywords, values, 0);
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        std::string text = PQerrorMessage(m_conn);
+        PQfinish(m_conn);
+        throw std::runtime_error("cannot connect a second session: " + text);
+    }
+}
+
+TPgOtherSession::~TPgOtherSession() {
+    PQfinish(m_conn);
+}
+
+void TPgOtherSession::Exec(const std::string& sql) {
+    std::string failure = Try(sql);
+    if (!failure.empty()) throw std::runtime_error(failure + " in: " + sql);
+}
+
+std::string TPgOtherSession::Try(const std::string& sql) {
+    PGresult* result = PQexec(m_conn, sql.c_str());
+    ExecStatusType status = PQresultStatus(result);
+    std::string failure;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) failure = PQerrorMessage(m_conn);
+    PQclear(result);
+    // A failed statement leaves its transaction open and failed; end it.
+    if (!failure.empty() && PQtransactionStatus(m_conn) != PQTRANS_IDLE) PQclear(PQexec(m_conn, "ROLLBACK"));
+    return failure;
+}
+
+std::string TPgOtherSession::ProbeLocks(const std::string& tables) {
+    return Try("BEGIN; LOCK TABLE " + tables + " IN ACCESS EXCLUSIVE MODE NOWAIT; ROLLBACK");
 }
 
 }  // namespace testsupport

@@ -5,6 +5,8 @@
 
 #include "support/TestSupport.h"
 
+struct pg_conn;
+
 namespace testsupport {
 
 // The private PostgreSQL server that scripts/test.sh starts, from its
@@ -49,5 +51,28 @@ private:
 // Runs SQL through psql against `database` of the private server and returns
 // what it prints; throws with psql's text when a statement fails.
 std::string RunPsql(const std::string& database, const std::string& sql, const std::filesystem::path& scratch);
+
+// A session of its own on a database of the private server, apart from the
+// engine under test, that holds locks across statements and probes for others'.
+class TPgOtherSession {
+public:
+    explicit TPgOtherSession(const TPgDatabase& database);
+    ~TPgOtherSession();
+    TPgOtherSession(const TPgOtherSession&) = delete;
+    TPgOtherSession& operator=(const TPgOtherSession&) = delete;
+
+    // Runs statements; throws with the server's text when one fails.
+    void Exec(const std::string& sql);
+    // Runs statements; the server's text when one fails (the transaction it
+    // was in then rolled back), else empty.
+    std::string Try(const std::string& sql);
+    // Empty when this session can take every lock on `tables` at once without
+    // waiting, that is, when no other session holds any lock on them; else the
+    // server's text.
+    std::string ProbeLocks(const std::string& tables);
+
+private:
+    pg_conn* m_conn = nullptr;
+};
 
 }  // namespace testsupport
