@@ -16,10 +16,9 @@ struct TDecimal {
     int exponent = 0;    // the value is digits × 10^exponent
     friend bool operator==(const TDecimal&, const TDecimal&) = default;
 
-    // The decimal places the value needs: 2 for 1.25, 0 for 1200.
-    int Places() const { return exponent < 0 ? -exponent : 0; }
-    // The place of the first significant digit, counted from the point: 4 for
-    // 1234.5, 0 for 0.5, -2 for 0.00099. Nothing for zero.
+    // The digits before the point, or less than none for a number below 0.1:
+    // 4 for 1234.5, 0 for 0.5, -3 for 0.00099; the number is below 10^Magnitude.
+    // Meaningless for zero.
     int Magnitude() const { return static_cast<int>(digits.size()) + exponent; }
 };
 

@@ -60,6 +60,8 @@ TResult TPgSession::Exec(const std::string& sql, const std::vector<std::string>&
 }
 
 void TPgSession::Cancel() {
+    // A connection that is gone runs nothing; asking its server would only wait.
+    if (PQstatus(m_conn.get()) == CONNECTION_BAD) return;
     TCancel cancel(PQgetCancel(m_conn.get()));
     char error[256];
     // A request that fails or comes too late changes nothing: the results are read to their end below.
