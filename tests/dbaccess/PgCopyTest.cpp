@@ -636,17 +636,20 @@ TEST(PgCopy, NoLockIsLeftOnEitherTableAfterARun) {
     };
     const TCase cases[] = {
         // The source's first row holds null in the only field the two share.
-        {"NoCompatiblePair", "CREATE TABLE alvo (nome text)",
+        {"NoCompatiblePair", "CREATE TABLE alvo (nome text) WITH (autovacuum_enabled = off)",
          "Tabelas sem campos correspondentes ou os campos da origem estão vazios."},
-        {"RefusedDeepInTheCopy", "CREATE TABLE alvo (id integer, nome text CHECK (nome <> 'linha 150000'))", nullptr},
-        {"Copied", "CREATE TABLE alvo (id integer, nome text)", kCopied},
+        {"RefusedDeepInTheCopy",
+         "CREATE TABLE alvo (id integer, nome text CHECK (nome <> 'linha 150000')) WITH (autovacuum_enabled = off)",
+         nullptr},
+        {"Copied", "CREATE TABLE alvo (id integer, nome text) WITH (autovacuum_enabled = off)", kCopied},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TPgCopyView view;
-        // Large enough that the server cannot hand the whole read over at once.
+        // Large enough that the server cannot hand the whole read over at once; the
+        // server's own vacuuming would hold the tables for a while after the writes.
         view.ori.Exec(
-            "CREATE TABLE origem (id integer PRIMARY KEY, nome text);"
+            "CREATE TABLE origem (id integer PRIMARY KEY, nome text) WITH (autovacuum_enabled = off);"
             "INSERT INTO origem SELECT i, CASE WHEN i > 1 THEN 'linha ' || i END || repeat('.', 100) "
             "FROM generate_series(1, 200000) i;"
             "UPDATE origem SET nome = 'linha 150000' WHERE id = 150000");
