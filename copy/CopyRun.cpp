@@ -33,21 +33,6 @@ std::vector<TPairing> PairFields(TTable& source, TTable& destination) {
     return pairings;
 }
 
-// Whatever the outcome, once a run is over the tables stay open but hold
-// nothing on their databases: another program may change them meanwhile.
-class TIdleAfterRun {
-public:
-    explicit TIdleAfterRun(TCopyView& view) : m_view(view) {}
-    ~TIdleAfterRun() {
-        for (TSide side : {sdOri, sdDes}) m_view.Table(side).Idle();
-    }
-    TIdleAfterRun(const TIdleAfterRun&) = delete;
-    TIdleAfterRun& operator=(const TIdleAfterRun&) = delete;
-
-private:
-    TCopyView& m_view;
-};
-
 bool OpenTables(TCopyView& view) {
     try {
         for (TSide side : {sdOri, sdDes}) {
@@ -91,15 +76,30 @@ void CopyRows(TDatabase& destinationDb, TTable& source, TTable& destination) {
     destinationDb.Commit();
 }
 
+// Whatever way a run ends, its tables stay open but hold no read lock on their
+// databases, so other programs can write to them while the dialog waits.
+class TReadRelease {
+public:
+    explicit TReadRelease(TCopyView& view) : m_view(view) {}
+    ~TReadRelease() {
+        for (TSide side : {sdOri, sdDes}) m_view.Table(side).ReleaseRead();
+    }
+    TReadRelease(const TReadRelease&) = delete;
+    TReadRelease& operator=(const TReadRelease&) = delete;
+
+private:
+    TCopyView& m_view;
+};
+
 }  // namespace
 
 void RunCopy(TCopyView& view) {
+    TReadRelease releaseAtEnd(view);
     if (!view.Database(sdOri).Connected() || !view.Database(sdDes).Connected() || view.TableText(sdOri).empty() ||
         view.TableText(sdDes).empty()) {
         view.ShowMessage(msg::kIncomplete);
         return;
     }
-    TIdleAfterRun idleAfterRun(view);
     if (!OpenTables(view)) return;
 
     TTable& source = view.Table(sdOri);

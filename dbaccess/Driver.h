@@ -37,6 +37,10 @@ public:
     // Moves to the next row; at the last row it moves past the end.
     virtual void Next() = 0;
     virtual bool Eof() const = 0;
+    // Lets go of what reading holds on the database (a read lock, an open
+    // statement or read transaction) while nothing reads; the next read takes it
+    // again and stands on the same row. Never fails.
+    virtual void ReleaseRead() noexcept {}
 
     // The current row's column; only valid while not at the end.
     virtual bool IsNull(int column) = 0;
@@ -53,10 +57,6 @@ public:
     virtual void Insert(const std::vector<char>& assigned, const std::vector<TVariant>& row) = 0;
     // Sends any inserts the driver holds back; a refused row fails here at the latest.
     virtual void Flush() {}
-    // Nothing will read the table for a while: gives back what an unfinished
-    // read holds on the database (a running query, a read transaction, their
-    // locks); the next move reads on from the current row. Never fails.
-    virtual void Idle() {}
 };
 
 // A connection to one database.

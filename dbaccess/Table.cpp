@@ -101,8 +101,8 @@ bool TTable::Eof() const {
     return m_cursor->Eof();
 }
 
-void TTable::Idle() {
-    if (Active()) m_cursor->Idle();
+void TTable::ReleaseRead() noexcept {
+    if (Active()) m_cursor->ReleaseRead();
 }
 
 TField* TTable::FindField(std::string_view fieldName) {

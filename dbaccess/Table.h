@@ -43,10 +43,10 @@ public:
     void First();
     void Next();
     bool Eof() const;
-    // Gives back what an unfinished read holds on the database while nothing
-    // reads the table, which stays open; the next move reads on. Does nothing
-    // on a closed table; never fails.
-    void Idle();
+    // Lets go of any lock that reading holds on the database while nothing reads;
+    // the next read takes it again, on the same row. Does nothing while closed;
+    // never fails.
+    void ReleaseRead() noexcept;
 
     int FieldCount() const { return static_cast<int>(m_fields.size()); }
     // In column order.

@@ -35,7 +35,8 @@ public:
     void Empty() override;
     void Insert(const std::vector<char>& assigned, const std::vector<TVariant>& row) override;
     void Flush() override { m_writer->Finish(); }
-    void Idle() override { m_reader->Pause(); }
+    // Stops a query still running, which holds the table and a snapshot.
+    void ReleaseRead() noexcept override { m_reader->Pause(); }
 
 private:
     std::shared_ptr<TPgSession> m_session;
