@@ -333,6 +333,10 @@ TEST(PgDriver, CommitAfterAnUnseenRefusalFails) {
     EXPECT_EQ(failure, "O servidor desfez a transação em vez de confirmá-la: nenhuma alteração foi gravada");
     EXPECT_FALSE(fixture.db.InTransaction());
     EXPECT_EQ(fixture.server.Query("SELECT id FROM alvo"), (std::vector<std::vector<std::string>>{{"1"}}));
+    // The table was closed inside the failed transaction: its exclusive use ended with it.
+    EXPECT_EQ(fixture.server.Scalar("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND database = "
+                                    "(SELECT oid FROM pg_database WHERE datname = current_database())"),
+              "0");
 }
 
 TEST(PgDriver, OneTableIsInExclusiveUseAcrossConnectionsOfThisProcess) {
