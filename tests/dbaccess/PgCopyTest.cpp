@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,12 +79,25 @@ public:
         close(output[1]);
         m_input = input[1];
         m_output = output[0];
-        if (rc != 0) throw std::runtime_error("cannot run " + std::string(TRASLADO_COPY_ONCE));
+        if (rc != 0) {
+            close(m_input);
+            close(m_output);
+            throw std::runtime_error("cannot run " + std::string(TRASLADO_COPY_ONCE));
+        }
     }
     ~TCopyProcess() {
         close(m_input);  // the end of its input ends it
         int status = 0;
-        waitpid(m_pid, &status, 0);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+                ADD_FAILURE() << "copy_once did not end";
+                break;
+            }
+            usleep(10000);
+        }
         close(m_output);
     }
     TCopyProcess(const TCopyProcess&) = delete;
