@@ -5,7 +5,22 @@
 
 #include "dialog/UTraslado.h"
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+namespace {
+
+// The toolkit sees the program's name alone: it would read options such as
+// -style or -qwindowtitle from the command line, and the program reads none.
+int g_toolkitArgc = 1;
+char* g_toolkitArgv[] = {nullptr, nullptr};
+
+int& ToolkitArguments(char** argv) {
+    static char fallbackName[] = "traslado";
+    g_toolkitArgv[0] = argv && argv[0] ? argv[0] : fallbackName;
+    return g_toolkitArgc;
+}
+
+}  // namespace
+
+TApplication::TApplication(char** argv) : QApplication(ToolkitArguments(argv), g_toolkitArgv) {
     // The title is the application's name, not its display name: Qt would add
     // a display name to the dialog's caption.
     setApplicationName(ApplicationTitle(applicationFilePath()));

@@ -8,7 +8,8 @@
 // handler while the loop runs.
 class TApplication : public QApplication {
 public:
-    TApplication(int& argc, char** argv);
+    // Gives the toolkit none of the command line's arguments, only argv[0].
+    explicit TApplication(char** argv);
 
     // Dispatches the event; a failure that escapes goes to the dialog's error
     // box and the loop goes on.

@@ -1,15 +1,20 @@
+#include <QCoreApplication>
 #include <exception>
 #include <memory>
 
 #include "Application.h"
 #include "FatalError.h"
+#include "Termination.h"
 #include "ThrowSite.h"
 #include "dbaccess/drivers/Drivers.h"
 #include "dialog/Boxes.h"
 #include "dialog/UTraslado.h"
 
-int main(int argc, char** argv) {
-    TApplication application(argc, argv);
+int main(int, char** argv) {
+    TApplication application(argv);
+    // The loop stops without closing the dialog, so FormClose does not run;
+    // destroying the dialog below closes the connections.
+    TTermination termination([] { QCoreApplication::exit(0); });
     std::unique_ptr<TF_Traslado> dialog;
     try {
         dbaccess::RegisterDrivers();

@@ -29,7 +29,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Replaces each "%s" of a message pattern, in order, with the arguments.
+// Replaces each "%s" of a message pattern, in order, with the arguments; a NUL
+// byte in an argument appears as the two characters "\0".
 std::string Format(const char* pattern, std::initializer_list<std::string_view> args);
 
 }  // namespace dbaccess

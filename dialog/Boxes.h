@@ -6,9 +6,8 @@
 
 #include "dbaccess/Driver.h"
 
-class QDialog;
-class QMessageBox;
 class QWidget;
+class TMessageBox;
 
 // The modal boxes the dialog opens. Every box goes through one of these, so a
 // test can answer them without a person.
@@ -25,14 +24,16 @@ public:
                                                   const QString& userName) = 0;
 };
 
-// The real boxes, each run modally until the user closes it.
+// The real boxes, each a dialog of `owner`, run modally until the user closes
+// it, with the ordinary arrow pointer while it is open.
 TBoxes& StandardBoxes();
 
-// The message box, ready to run: caption "Informação", information icon, one
-// "OK" that is both default and escape, centred on `owner`'s screen.
-std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& text);
+// The message box, owned by `owner` and ready to run: caption "Informação",
+// information icon, one "OK" that is both default and escape, centred on the
+// owner's screen.
+std::unique_ptr<TMessageBox> MakeMessageBox(QWidget* owner, const QString& text);
 // The error box, ready to run: stop icon and one OK.
-std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* owner, const QString& caption, const QString& text);
+std::unique_ptr<TMessageBox> MakeErrorBox(QWidget* owner, const QString& caption, const QString& text);
 
 // The error box's text: the message with "." added when it is not empty and its
 // last character comes after "." in character-code order.

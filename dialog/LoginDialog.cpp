@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "BoxWindow.h"
 #include "Messages.h"
 
 namespace {
@@ -37,6 +38,7 @@ QLineEdit* MakeEntry(QWidget* owner) {
 
 TLoginDialog::TLoginDialog(QWidget* owner, const QString& databaseName, const QString& userName) : QDialog(owner) {
     using namespace dialog::msg;
+    MakeBoxWindow(*this);
     setWindowTitle(QString::fromUtf8(kLoginCaption));
     setModal(true);
 
@@ -67,8 +69,14 @@ TLoginDialog::TLoginDialog(QWidget* owner, const QString& databaseName, const QS
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     (userName.isEmpty() ? UserName : Password)->setFocus();
+}
+
+void TLoginDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOnScreen(*this);
 }
 
 dbaccess::TLogin TLoginDialog::Entered() const {

@@ -10,6 +10,8 @@ class QPushButton;
 
 // The login box shown before connecting to an alias that names a user: the
 // connection's DatabaseName, a user name and a masked password, "&OK" and "Cancel".
+// A dialog of `owner` with a close button only, of fixed size, centred on the
+// owner's screen.
 class TLoginDialog : public QDialog {
     Q_OBJECT
 public:
@@ -25,4 +27,7 @@ public:
     QLineEdit* Password;
     QPushButton* OKButton;
     QPushButton* CancelButton;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };

@@ -14,8 +14,11 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "BoxWindow.h"
 #include "Boxes.h"
+#include "ComboBox.h"
 #include "Controls.h"
+#include "GroupBoxStyle.h"
 #include "Layout.h"
 #include "Messages.h"
 #include "dbaccess/Errors.h"
@@ -27,15 +30,16 @@ using dbaccess::Format;
 
 namespace {
 
-QGroupBox* MakeGroupBox(QWidget* parent, const char* name, const char* caption, const QRect& place) {
+QGroupBox* MakeGroupBox(QWidget* parent, const char* name, const char* caption, const QRect& place, QStyle* style) {
     auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
     box->setObjectName(QString::fromLatin1(name));
+    box->setStyle(style);
     box->setGeometry(place);
     return box;
 }
 
-QComboBox* MakeComboBox(QWidget* parent, const char* name, const QRect& place) {
-    auto* box = new QComboBox(parent);
+TComboBox* MakeComboBox(QWidget* parent, const char* name, const QRect& place) {
+    auto* box = new TComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setEditable(true);
     // By default Enter would add the typed text to the list.
@@ -106,16 +110,18 @@ void TF_Traslado::BuildControls() {
         return layout::ScaledPlace(QRect(left, top, width, height), textHeight);
     };
 
-    // Created in layout order: the tab sequence follows it.
-    GroupBox1 = MakeGroupBox(client, "GroupBox1", "Origem dos Dados ", place(8, 9, 253, 120));
-    GroupBox3 = MakeGroupBox(GroupBox1, "GroupBox3", "Banco  ", place(8, 14, 236, 43));
+    // Created in layout order: the tab sequence follows it. The frames share one
+    // style, which the dialog owns and deletes after its controls.
+    auto* frames = new TGroupBoxStyle;
+    GroupBox1 = MakeGroupBox(client, "GroupBox1", "Origem dos Dados ", place(8, 9, 253, 120), frames);
+    GroupBox3 = MakeGroupBox(GroupBox1, "GroupBox3", "Banco  ", place(8, 14, 236, 43), frames);
     CBBcoOri = MakeComboBox(GroupBox3, "CBBcoOri", place(2, 13, 231, 21));
-    GroupBox4 = MakeGroupBox(GroupBox1, "GroupBox4", "Tabela  ", place(6, 62, 239, 44));
+    GroupBox4 = MakeGroupBox(GroupBox1, "GroupBox4", "Tabela  ", place(6, 62, 239, 44), frames);
     CBTabOri = MakeComboBox(GroupBox4, "CBTabOri", place(2, 16, 233, 21));
-    GroupBox2 = MakeGroupBox(client, "GroupBox2", "Destino dos Dados ", place(283, 8, 253, 121));
-    GroupBox5 = MakeGroupBox(GroupBox2, "GroupBox5", "Banco  ", place(8, 14, 237, 43));
+    GroupBox2 = MakeGroupBox(client, "GroupBox2", "Destino dos Dados ", place(283, 8, 253, 121), frames);
+    GroupBox5 = MakeGroupBox(GroupBox2, "GroupBox5", "Banco  ", place(8, 14, 237, 43), frames);
     CBBcoDes = MakeComboBox(GroupBox5, "CBBcoDes", place(6, 15, 226, 21));
-    GroupBox6 = MakeGroupBox(GroupBox2, "GroupBox6", "Tabela  ", place(8, 63, 237, 45));
+    GroupBox6 = MakeGroupBox(GroupBox2, "GroupBox6", "Tabela  ", place(8, 63, 237, 45), frames);
     CBTabDes = MakeComboBox(GroupBox6, "CBTabDes", place(2, 15, 231, 21));
 
     BtCopiar = new QPushButton(QStringLiteral("&Copiar"), client);
@@ -123,7 +129,6 @@ void TF_Traslado::BuildControls() {
     BtCopiar->setGeometry(place(240, 144, 75, 25));
     // Outside a QDialog only an auto-default button takes Return and Enter.
     BtCopiar->setAutoDefault(true);
-    BtCopiar->installEventFilter(this);
     connect(BtCopiar, &QPushButton::clicked, this, &TF_Traslado::BtCopiarClick);
     // The mnemonic gives Alt+C; Alt+Shift+C presses the button too.
     auto* shifted = new QShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_C), this);
@@ -138,6 +143,14 @@ void TF_Traslado::BuildControls() {
     const QRect extent = client->childrenRect();
     client->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
     m_scroller->setWidget(client);
+    frames->setParent(this);
+
+    // Presses are watched to drop one that a box interrupted (FocusChanged).
+    BtCopiar->installEventFilter(this);
+    for (QComboBox* box : {CBBcoOri, CBTabOri, CBBcoDes, CBTabDes}) {
+        box->installEventFilter(this);
+        box->lineEdit()->installEventFilter(this);
+    }
 }
 
 TF_Traslado::TSideParts TF_Traslado::Side(TSide side) {
@@ -146,6 +159,7 @@ TF_Traslado::TSideParts TF_Traslado::Side(TSide side) {
 }
 
 void TF_Traslado::BtCopiarClick() {
+    TWaitCursor busy;
     copy::RunCopy(*this);
 }
 
@@ -187,6 +201,7 @@ void TF_Traslado::ConnectSide(TSide side) {
     parts.connection.Close();
     parts.connection.SetAliasName(aliasName);
     try {
+        TWaitCursor busy;
         parts.connection.Open();
     } catch (const std::exception& error) {
         ShowMessage(Format(dialog::msg::kConnectFailed, {parts.word}) + error.what());
@@ -198,6 +213,7 @@ void TF_Traslado::ListTables(TSide side) {
     TSideParts parts = Side(side);
     if (!parts.connection.Connected()) return;
     try {
+        TWaitCursor busy;
         ClearBox(*parts.tableBox);
         parts.tableList.Close();
         parts.tableList.Open();
@@ -223,15 +239,16 @@ void TF_Traslado::FocusChanged(QWidget* old, QWidget* now) {
         if (now == CBTabDes) CBTabDesEnter();
     }
     if (m_boxesShown != boxesBefore) {
-        // When a press on the button started this move, the box took its
-        // release: drop the press, or the button would stay down.
+        // When a press started this move, the box took its release: drop the
+        // press, or the button would stay down and a drop-down would open
+        // after the box, on a list that no step filled.
         m_swallowPress = true;
         QTimer::singleShot(0, this, [this] { m_swallowPress = false; });
     }
 }
 
 bool TF_Traslado::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == BtCopiar && event->type() == QEvent::MouseButtonPress && m_swallowPress) {
+    if (m_swallowPress && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
         m_swallowPress = false;
         return true;
     }

@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "ComboBox.h"
 #include "copy/CopyRun.h"
 #include "dbaccess/Database.h"
 #include "dbaccess/DatabaseItems.h"
 #include "dbaccess/Table.h"
 
-class QComboBox;
 class QGroupBox;
 class QPushButton;
 class QScrollArea;
@@ -39,21 +39,22 @@ public:
     dbaccess::TTable TabDes;
     dbaccess::TDatabaseItems DbItemsOri;
     dbaccess::TDatabaseItems DbItemsDes;
-    QComboBox* CBBcoOri;
-    QComboBox* CBTabOri;
-    QComboBox* CBBcoDes;
-    QComboBox* CBTabDes;
+    TComboBox* CBBcoOri;
+    TComboBox* CBTabOri;
+    TComboBox* CBBcoDes;
+    TComboBox* CBTabDes;
 
-    // Runs the copy command.
+    // Runs the copy command, with the wait cursor over the dialog.
     void BtCopiarClick();
     // Fills both database lists with the alias names; runs once per run.
     void FormShow();
-    // Lists the tables of the side's connected database.
+    // Lists the tables of the side's connected database, with the wait cursor.
     void CBTabOriEnter();
     void CBTabDesEnter();
     // Disconnects both sides and closes their table lists and tables.
     void FormClose();
-    // Connects the side to the alias named by its database combo box.
+    // Connects the side to the alias named by its database combo box, with the
+    // wait cursor while the connect runs.
     void CBBcoOriExit();
     void CBBcoDesExit();
 
@@ -77,8 +78,8 @@ protected:
 private:
     // One half of the dialog: what the connection and listing steps touch.
     struct TSideParts {
-        QComboBox* databaseBox;
-        QComboBox* tableBox;
+        TComboBox* databaseBox;
+        TComboBox* tableBox;
         dbaccess::TDatabase& connection;
         dbaccess::TDatabaseItems& tableList;
         const char* word;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QtTest/QTest>
 #include <deque>
@@ -16,8 +17,16 @@
 #include "dialog/UTraslado.h"
 #include "support/TestSupport.h"
 
-// Answers every box of the dialog and remembers what each one showed. A login
-// box takes the next queued answer; with none queued it is cancelled.
+// The pointer's shape that the program asks for at this moment; the ordinary
+// arrow when it asks for none.
+inline Qt::CursorShape PointerShape() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor ? cursor->shape() : Qt::ArrowCursor;
+}
+
+// Answers every box of the dialog and remembers what each one showed, and the
+// pointer's shape when it was opened. A login box takes the next queued answer;
+// with none queued it is cancelled.
 class TAnsweringBoxes : public TBoxes {
 public:
     struct TLoginAsked {
@@ -25,13 +34,18 @@ public:
         std::string userName;
     };
 
-    void Message(QWidget*, const QString& text) override { messages.push_back(text.toStdString()); }
+    void Message(QWidget*, const QString& text) override {
+        messages.push_back(text.toStdString());
+        pointers.push_back(PointerShape());
+    }
     void Error(QWidget*, const QString& caption, const QString& text) override {
         errorCaptions.push_back(caption.toStdString());
         errors.push_back(text.toStdString());
+        pointers.push_back(PointerShape());
     }
     std::optional<dbaccess::TLogin> Login(QWidget*, const QString& databaseName, const QString& userName) override {
         loginsAsked.push_back({databaseName.toStdString(), userName.toStdString()});
+        pointers.push_back(PointerShape());
         if (loginAnswers.empty()) return std::nullopt;
         auto answer = loginAnswers.front();
         loginAnswers.pop_front();
@@ -43,6 +57,7 @@ public:
     std::vector<std::string> errorCaptions;
     std::deque<std::optional<dbaccess::TLogin>> loginAnswers;
     std::vector<TLoginAsked> loginsAsked;
+    std::vector<Qt::CursorShape> pointers;
 };
 
 // Two SQLite databases behind the aliases "Origem" (tables pessoa and cidade,

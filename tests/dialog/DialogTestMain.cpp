@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     testing::InitGoogleTest(&argc, argv);
-    TApplication application(argc, argv);
+    TApplication application(argv);
     dbaccess::RegisterDrivers();
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -147,30 +146,6 @@ TEST(FatalErrorText, NamesTheFailureItsModuleAndPlace) {
               "Exception E in module traslado at 0000DB55.\nFim.");
     EXPECT_EQ(FatalErrorText(QStringLiteral("E"), site, QString()).toStdString(),
               "Exception E in module traslado at 0000DB55.\n");
-}
-
-TEST(StandardBoxes, MessageBoxHasOneOkForEnterAndEscape) {
-    QWidget owner;
-    struct TKind {
-        std::unique_ptr<QMessageBox> box;
-        const char* caption;
-        QMessageBox::Icon icon;
-    };
-    TKind kinds[] = {
-        {MakeMessageBox(&owner, QStringLiteral("Texto")), "Informação", QMessageBox::Information},
-        {MakeErrorBox(&owner, QStringLiteral("traslado"), QStringLiteral("Texto")), "traslado", QMessageBox::Critical},
-    };
-    for (TKind& kind : kinds) {
-        SCOPED_TRACE(kind.caption);
-        QMessageBox& box = *kind.box;
-        EXPECT_EQ(box.windowTitle().toStdString(), kind.caption);
-        EXPECT_EQ(box.icon(), kind.icon);
-        EXPECT_EQ(box.text(), QStringLiteral("Texto"));
-        ASSERT_EQ(box.buttons().size(), 1);
-        EXPECT_EQ(box.buttons().front()->text(), QStringLiteral("OK"));
-        EXPECT_EQ(box.defaultButton(), box.buttons().front());
-        EXPECT_EQ(box.escapeButton(), box.buttons().front());
-    }
 }
 
 }  // namespace

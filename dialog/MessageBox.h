@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QTextEdit;
+
+// The program's message box and error box: a caption, an icon, the text and one
+// "OK" that is both the default and the escape button. Long text wraps, at a
+// word boundary where there is one and anywhere else otherwise; the box never
+// grows past its screen, and text that does not fit then scrolls.
+class TMessageBox : public QDialog {
+    Q_OBJECT
+public:
+    enum TKind { mkInformation, mkError };
+
+    TMessageBox(QWidget* owner, TKind kind, const QString& caption, const QString& text);
+
+    TKind Kind() const { return m_kind; }
+    QString Text() const;
+
+    QLabel* IconLabel;
+    QTextEdit* TextView;
+    QPushButton* OKButton;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FitToScreen();
+
+    TKind m_kind;
+};
