@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -230,6 +231,8 @@ void TF_Traslado::FocusChanged(QWidget* old, QWidget* now) {
     // Only moves between two controls of this window count: opening a combo
     // box's list, or another window or a box taking the focus, are not exits.
     if (!old || !now || old->window() != this || now->window() != this) return;
+    // A press gives the focus before it reaches the control that it hit.
+    const bool pressing = QGuiApplication::mouseButtons() != Qt::NoButton;
     const int boxesBefore = m_boxesShown;
     if (old == CBBcoOri) CBBcoOriExit();
     if (old == CBBcoDes) CBBcoDesExit();
@@ -238,10 +241,10 @@ void TF_Traslado::FocusChanged(QWidget* old, QWidget* now) {
         if (now == CBTabOri) CBTabOriEnter();
         if (now == CBTabDes) CBTabDesEnter();
     }
-    if (m_boxesShown != boxesBefore) {
-        // When a press started this move, the box took its release: drop the
-        // press, or the button would stay down and a drop-down would open
-        // after the box, on a list that no step filled.
+    if (pressing && m_boxesShown != boxesBefore) {
+        // The box took the press's release: drop the press, or the button
+        // would stay down and a drop-down would open after the box, on a list
+        // that no step filled.
         m_swallowPress = true;
         QTimer::singleShot(0, this, [this] { m_swallowPress = false; });
     }

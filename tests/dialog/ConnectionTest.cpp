@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 
@@ -133,6 +134,99 @@ TEST_F(TConnectionTest, FailedConnectEndsTheMoveThatStartedIt) {
     EXPECT_EQ(m_boxes.messages.size(), 1u);
     EXPECT_EQ(Focused(), Dialog().CBBcoOri);
     EXPECT_EQ(Dialog().CBTabDes->currentText(), QStringLiteral("pessoa"));
+}
+
+// A click on the arrow of a combo box, where its list opens.
+void ClickArrow(QComboBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->width() - 6, box->height() / 2));
+}
+
+TEST_F(TConnectionTest, DropDownThatAFailedConnectInterruptedStaysClosed) {
+    ConnectSource(QStringLiteral("Origem"));
+    TypeInto(Dialog().CBBcoOri, QStringLiteral("Inexistente"));
+    ClickArrow(Dialog().CBTabOri);
+    ASSERT_EQ(m_boxes.messages.size(), 1u);
+    QTest::qWait(100);
+    EXPECT_FALSE(Dialog().CBTabOri->view()->isVisible());
+    EXPECT_EQ(Focused(), Dialog().CBBcoOri);
+    // The next click is an ordinary one: its connect fails again, and a click
+    // once the text names an alias opens the list that the listing step filled.
+    ClickArrow(Dialog().CBTabOri);
+    EXPECT_EQ(m_boxes.messages.size(), 2u);
+    TypeInto(Dialog().CBBcoOri, QStringLiteral("Origem"));
+    ClickArrow(Dialog().CBTabOri);
+    EXPECT_TRUE(WaitFor([&] { return Dialog().CBTabOri->view()->isVisible(); }));
+    EXPECT_EQ(Items(Dialog().CBTabOri), kSourceTables);
+    Dialog().CBTabOri->hidePopup();
+}
+
+struct TOpenCase {
+    const char* name;
+    std::function<void(QComboBox*)> open;
+};
+
+void PrintTo(const TOpenCase& open, std::ostream* out) {
+    *out << open.name;
+}
+
+class TEmptyListTest : public TConnectionTest, public ::testing::WithParamInterface<TOpenCase> {};
+
+TEST_P(TEmptyListTest, OpensOneEmptyRowAndLeavesTheBoxAsItWas) {
+    QComboBox* box = Dialog().CBTabDes;
+    TypeInto(box, QStringLiteral("digitado"));
+    box->lineEdit()->setCursorPosition(3);
+    GetParam().open(box);
+    ASSERT_TRUE(WaitFor([&] { return box->view()->isVisible(); }));
+    const int row = box->view()->sizeHintForRow(0);
+    EXPECT_GT(row, 0);
+    EXPECT_LT(box->view()->height(), 2 * row);
+    // The row can be neither picked nor selected.
+    QTest::keyClick(box->view(), Qt::Key_Down);
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    EXPECT_TRUE(box->view()->isVisible());
+    QTest::keyClick(box->view(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return !box->view()->isVisible(); }));
+    EXPECT_EQ(box->count(), 0);
+    EXPECT_EQ(box->currentText(), QStringLiteral("digitado"));
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), 3);
+    EXPECT_TRUE(m_boxes.messages.empty());
+    // A list with items opens as many rows high as it has.
+    box->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    GetParam().open(box);
+    ASSERT_TRUE(WaitFor([&] { return box->view()->isVisible(); }));
+    EXPECT_GE(box->view()->height(), 3 * row);
+    EXPECT_LT(box->view()->height(), 4 * row);
+    box->hidePopup();
+    EXPECT_EQ(box->count(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connection, TEmptyListTest,
+    ::testing::Values(TOpenCase{"AltDown", [](QComboBox* box) { QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier); }},
+                      TOpenCase{"ClickOnTheArrow", [](QComboBox* box) { ClickArrow(box); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TConnectionTest, WaitCursorWhileConnectingListingAndCopying) {
+    std::vector<Qt::CursorShape> whileListing;
+    QObject::connect(Dialog().CBTabOri->model(), &QAbstractItemModel::rowsInserted,
+                     [&] { whileListing.push_back(PointerShape()); });
+    // The login box opens while the connect runs; the message after it does not.
+    ConnectSource(QStringLiteral("Protegido"));
+    EXPECT_EQ(m_boxes.pointers, (std::vector<Qt::CursorShape>{Qt::WaitCursor, Qt::ArrowCursor}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ConnectSource(QStringLiteral("Origem"));
+    EXPECT_EQ(whileListing, std::vector<Qt::CursorShape>(2, Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // The copy's own messages come while it runs.
+    TypeInto(Dialog().CBBcoDes, QStringLiteral("Destino"));
+    Press(Qt::Key_Tab);
+    Dialog().CBTabOri->setEditText(QStringLiteral("pessoa"));
+    Dialog().CBTabDes->setEditText(QStringLiteral("pessoa"));
+    m_boxes.pointers.clear();
+    QTest::mouseClick(Dialog().BtCopiar, Qt::LeftButton);
+    EXPECT_EQ(m_boxes.messages.back(), "Cópia de dados executada com sucesso.");
+    EXPECT_EQ(m_boxes.pointers, std::vector<Qt::CursorShape>{Qt::WaitCursor});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(TConnectionTest, DisconnectedSideListsNothing) {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "DialogFixture.h"
+#include "dialog/GroupBoxStyle.h"
 #include "dialog/Layout.h"
 
 namespace {
@@ -53,6 +54,50 @@ TEST_F(TLayoutTest, EveryControlSitsWhereTheLayoutPutsIt) {
         }
     }
     EXPECT_EQ(Dialog().BtCopiar->text(), QStringLiteral("&Copiar"));
+}
+
+// How dark a pixel is, 0 (white) to 255 (black).
+int Darkness(const QImage& image, int x, int y) {
+    return 255 - qGray(image.pixel(x, y));
+}
+
+TEST_F(TLayoutTest, FramesRunThroughTheirCaptionsAndAroundTheirComboBoxes) {
+    const int textHeight = QFontMetrics(Dialog().font()).height();
+    const int line = TGroupBoxStyle::FrameLine(textHeight);
+    for (QGroupBox* box : {Dialog().GroupBox3, Dialog().GroupBox4, Dialog().GroupBox5, Dialog().GroupBox6}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        auto* combo = box->findChild<QComboBox*>();
+        ASSERT_NE(combo, nullptr);
+        // The combo box sits inside the frame, below the caption.
+        const QRect place = combo->geometry();
+        EXPECT_GT(place.top(), line);
+        EXPECT_GE(place.top(), textHeight);
+        EXPECT_GT(place.left(), 1);
+        EXPECT_LT(place.right(), box->width() - 1);
+        EXPECT_LT(place.bottom(), box->height() - 1);
+        // And the frame shows on all four sides, its top line level with the
+        // middle of the caption and broken by it, blanks included.
+        const QImage image = box->grab().toImage();
+        const QFontMetrics metrics(box->font());
+        const int captionEnd = TGroupBoxStyle::kCaptionLeft + metrics.horizontalAdvance(box->title());
+        const int inside = Darkness(image, box->width() / 2, line + 3);
+        const QPoint edges[] = {{captionEnd + 10, line},
+                                {box->width() - 10, line},
+                                {1, box->height() / 2},
+                                {box->width() - 1, box->height() / 2},
+                                {box->width() / 2, box->height() - 1}};
+        for (const QPoint& edge : edges) {
+            EXPECT_GT(Darkness(image, edge.x(), edge.y()), inside + 15) << edge.x() << "," << edge.y();
+        }
+        for (int x = captionEnd - metrics.horizontalAdvance(QLatin1Char(' ')); x < captionEnd; ++x) {
+            EXPECT_LT(Darkness(image, x, line), inside + 5) << x;
+        }
+    }
+    // The outer frames' lines run clear of the inner captions.
+    for (QGroupBox* box : {Dialog().GroupBox1, Dialog().GroupBox2}) {
+        const QImage image = box->grab().toImage();
+        EXPECT_GT(Darkness(image, box->width() - 10, line), Darkness(image, box->width() - 10, line + 3) + 15);
+    }
 }
 
 TEST_F(TLayoutTest, WindowOpensAtItsDesignedFrame) {

@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QtTest/QTest>
+#include <csignal>
 
 #include "DialogFixture.h"
 #include "app/Application.h"
 #include "app/FatalError.h"
+#include "app/Termination.h"
 #include "dialog/Boxes.h"
 
 namespace {
@@ -90,6 +92,53 @@ TEST_F(TShellTest, CopyButtonRunsTheCopy) {
     testsupport::TSqliteFile destination(m_dir / "destino.db");
     EXPECT_EQ(destination.Query("SELECT id, nome FROM pessoa ORDER BY id"),
               (std::vector<std::vector<std::string>>{{"1", "Ana"}, {"2", "João"}}));
+}
+
+TEST_F(TShellTest, TerminationSignalsEndFromTheLoop) {
+    int ends = 0;
+    {
+        TTermination termination([&] { ++ends; });
+        for (int signal : {SIGTERM, SIGHUP}) {
+            const int before = ends;
+            ASSERT_EQ(raise(signal), 0);
+            // The handler only notes the signal; the end runs from the loop.
+            EXPECT_EQ(ends, before);
+            EXPECT_TRUE(WaitFor([&] { return ends == before + 1; }));
+        }
+    }
+    EXPECT_EQ(ends, 2);
+}
+
+TEST_F(TShellTest, EndOfSessionStopsTheLoopWithoutClosingTheDialog) {
+    Build();
+    ShowDialog();
+    Dialog().DbOri.SetAliasName("Origem");
+    Dialog().DbOri.Open();
+    int ends = 0;
+    TTermination termination([&] { ++ends; });
+    // What the session manager sends when the logon ends.
+    QEvent quit(QEvent::Quit);
+    EXPECT_TRUE(QCoreApplication::sendEvent(qApp, &quit));
+    EXPECT_EQ(ends, 1);
+    // FormClose has not run: the dialog and its connection are as they were.
+    EXPECT_TRUE(Dialog().isVisible());
+    EXPECT_TRUE(Dialog().DbOri.Connected());
+}
+
+TEST_F(TShellTest, ShutdownClosesTheConnectionsAndAnOpenTransactionRollsBack) {
+    Build();
+    ShowDialog();
+    TF_Traslado& dialog = Dialog();
+    dialog.DbDes.SetAliasName("Destino");
+    dialog.DbDes.Open();
+    dialog.TabDes.SetTableName("pessoa");
+    dialog.TabDes.Open();
+    dialog.DbDes.StartTransaction();
+    dialog.TabDes.EmptyTable();
+    m_dialog.reset();
+    testsupport::TSqliteFile destination(m_dir / "destino.db");
+    EXPECT_EQ(destination.Query("SELECT id, nome FROM pessoa"),
+              (std::vector<std::vector<std::string>>{{"7", "Antigo"}}));
 }
 
 struct TTextCase {
