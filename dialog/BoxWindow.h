@@ -9,9 +9,10 @@ class QWidget;
 // menu extras, no minimize or maximize button.
 void MakeBoxWindow(QWidget& box);
 
-// Moves `box`, whose size is settled, to the centre of the available area of its
-// owner's screen (the primary screen when it has no owner).
-void CentreOnScreen(QWidget& box);
+// Makes `box` open centred on the available area of its owner's screen (the
+// primary screen when it has no owner), frame included once the window manager
+// has framed it.
+void CentreOnScreenWhenShown(QWidget& box);
 
 // While one exists, the pointer shows the ordinary arrow over the program's
 // windows, also when the step that opened the box shows the wait cursor.

@@ -39,6 +39,7 @@ QLineEdit* MakeEntry(QWidget* owner) {
 TLoginDialog::TLoginDialog(QWidget* owner, const QString& databaseName, const QString& userName) : QDialog(owner) {
     using namespace dialog::msg;
     MakeBoxWindow(*this);
+    CentreOnScreenWhenShown(*this);
     setWindowTitle(QString::fromUtf8(kLoginCaption));
     setModal(true);
 
@@ -72,11 +73,6 @@ TLoginDialog::TLoginDialog(QWidget* owner, const QString& databaseName, const QS
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     (userName.isEmpty() ? UserName : Password)->setFocus();
-}
-
-void TLoginDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    CentreOnScreen(*this);
 }
 
 dbaccess::TLogin TLoginDialog::Entered() const {

@@ -27,7 +27,4 @@ public:
     QLineEdit* Password;
     QPushButton* OKButton;
     QPushButton* CancelButton;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };

@@ -65,6 +65,7 @@ TMessageBox::TMessageBox(QWidget* owner, TKind kind, const QString& caption, con
     grid->setHorizontalSpacing(style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this) * 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
     FitToScreen();
+    CentreOnScreenWhenShown(*this);
 }
 
 QString TMessageBox::Text() const {
@@ -94,9 +95,4 @@ void TMessageBox::FitToScreen() {
     }
     height = std::max(height, IconLabel->sizeHint().height());
     TextView->setFixedSize(width, height);
-}
-
-void TMessageBox::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    CentreOnScreen(*this);
 }

@@ -25,9 +25,6 @@ public:
     QTextEdit* TextView;
     QPushButton* OKButton;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void FitToScreen();
 

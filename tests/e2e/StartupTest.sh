@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program: a broken alias configuration shows only the fatal error box
 # and exits 1; an intact one opens the dialog at its frame, and closing it exits 0.
+# Arguments on the command line change nothing, not even the toolkit's own.
 # Usage: StartupTest.sh PATH-TO-traslado
 source "$(dirname "$0")/X11Session.sh"
 program="$1"
@@ -27,7 +28,28 @@ dialog="$(wait_window "Copia de dados de tabelas")" || fail "no dialog"
 sleep 0.5
 frame="$(outer_frame "$dialog")"
 [ "$frame" = "152 133 550 214" ] || fail "outer frame is $frame, expected 152 133 550 214"
+# The lower half of the dialog, frames and button, away from the text cursor.
+read -r cx cy _ _ <<<"$(inner_frame "$dialog")"
+screenshot "$session_dir/plain.png"
+convert "$session_dir/plain.png" -crop "540x110+$((cx + 4))+$((cy + 70))" +repage "$session_dir/plain-part.png"
 xdotool windowactivate --sync "$dialog" key alt+F4
 wait_exit "$pid"
 [ "$exit_code" = 0 ] || fail "exit code $exit_code after closing, expected 0"
+
+TRASLADO_ALIASES="$session_dir/aliases.ini" "$program" -qwindowtitle Outro -style windows -reverse \
+    -geometry 200x100+0+0 -title Outro 2>/dev/null &
+pid=$!
+dialog="$(wait_window "Copia de dados de tabelas")" || fail "no dialog with arguments"
+sleep 0.5
+xdotool search --name "Outro" >/dev/null 2>&1 && fail "an argument retitled the dialog"
+frame="$(outer_frame "$dialog")"
+[ "$frame" = "152 133 550 214" ] || fail "outer frame with arguments is $frame, expected 152 133 550 214"
+read -r cx cy _ _ <<<"$(inner_frame "$dialog")"
+screenshot "$session_dir/arguments.png"
+convert "$session_dir/arguments.png" -crop "540x110+$((cx + 4))+$((cy + 70))" +repage "$session_dir/arguments-part.png"
+differing="$(compare -metric AE "$session_dir/plain-part.png" "$session_dir/arguments-part.png" null: 2>&1 || true)"
+[ "$differing" = 0 ] || fail "$differing pixels differ from the dialog started without arguments"
+xdotool windowactivate --sync "$dialog" key alt+F4
+wait_exit "$pid"
+[ "$exit_code" = 0 ] || fail "exit code $exit_code after closing with arguments, expected 0"
 echo "StartupTest: passed"

@@ -28,7 +28,9 @@ start_display() {
         sleep 0.1
     done
     export DISPLAY=":$(head -n1 "$session_dir/display")"
-    openbox --config-file /dev/null >/dev/null 2>&1 &
+    # An empty file would make openbox open a window about its syntax.
+    printf '<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc"/>\n' >"$session_dir/rc.xml"
+    openbox --config-file "$session_dir/rc.xml" >/dev/null 2>&1 &
     session_pids+=($!)
     tries=0
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
@@ -71,4 +73,32 @@ outer_frame() {
     w="$(awk '/Width:/ {print $2}' <<<"$info")"
     h="$(awk '/Height:/ {print $2}' <<<"$info")"
     echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
+}
+
+# The window's inside, without the window manager's frame, as "X Y WIDTH HEIGHT".
+inner_frame() {
+    local info
+    info="$(xwininfo -id "$1")"
+    echo "$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")" \
+        "$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")" \
+        "$(awk '/Width:/ {print $2}' <<<"$info")" "$(awk '/Height:/ {print $2}' <<<"$info")"
+}
+
+# Saves the screen as an image. Not with xwd: it reads the windows of each
+# colormap apart (Qt gives its windows one of their own) and shows a window of
+# the program that lies wholly over another one as black, painted or not.
+screenshot() {
+    import -window root "$1"
+}
+
+# How dark pixel ($2, $3) of image $1 is: 0 white to 255 black.
+darkness() {
+    local gray
+    gray="$(convert "$1" -crop "1x1+$2+$3" -colorspace gray -format '%[fx:int(255*u)]' info:)"
+    echo $((255 - gray))
+}
+
+# The ids of the program's visible windows, drop-down lists included.
+program_windows() {
+    xdotool search --onlyvisible --classname traslado 2>/dev/null || true
 }
