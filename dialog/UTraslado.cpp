@@ -112,8 +112,9 @@ void TF_Traslado::BuildControls() {
     };
 
     // Created in layout order: the tab sequence follows it. The frames share one
-    // style, which the dialog owns and deletes after its controls.
+    // style; a child of the dialog after the scroll area, it goes after them.
     auto* frames = new TGroupBoxStyle;
+    frames->setParent(this);
     GroupBox1 = MakeGroupBox(client, "GroupBox1", "Origem dos Dados ", place(8, 9, 253, 120), frames);
     GroupBox3 = MakeGroupBox(GroupBox1, "GroupBox3", "Banco  ", place(8, 14, 236, 43), frames);
     CBBcoOri = MakeComboBox(GroupBox3, "CBBcoOri", place(2, 13, 231, 21));
@@ -144,7 +145,6 @@ void TF_Traslado::BuildControls() {
     const QRect extent = client->childrenRect();
     client->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
     m_scroller->setWidget(client);
-    frames->setParent(this);
 
     // Presses are watched to drop one that a box interrupted (FocusChanged).
     BtCopiar->installEventFilter(this);
