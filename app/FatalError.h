@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <exception>
 
 // Where a failure was raised: the module's file name without folder and the
 // offset from the module's start.
@@ -14,9 +15,19 @@ struct TThrowSite {
 // second line, the message with "." added unless it is empty or ends in one.
 QString FatalErrorText(const QString& typeName, const TThrowSite& site, const QString& message);
 
-// The demangled type name of the exception being handled; call inside a catch.
+// The demangled type name of the exception being handled, without the
+// namespaces around it ("EDBEngineError"); call inside a catch.
 QString CurrentExceptionTypeName();
 
+// A demangled type name without its namespaces and enclosing classes; template
+// arguments keep theirs ("a::b::T<c::U>" gives "T<c::U>").
+QString UnqualifiedTypeName(const QString& name);
+
+// What a failure tells beyond its message (the file, line and fault of a broken
+// alias configuration), or an empty text.
+QString FailureDetail(const std::exception& error);
+
 // Shows the fatal error box, "Application Error", with no owner; returns once
-// the user has closed it. The text also goes to the standard error stream.
-void ShowFatalError(const QString& text);
+// the user has closed it. The text, then the detail when there is one, also go
+// to the standard error stream.
+void ShowFatalError(const QString& text, const QString& detail = {});

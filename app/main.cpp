@@ -22,7 +22,8 @@ int main(int, char** argv) {
     } catch (const std::exception& error) {
         // Building the dialog sets F_Traslado first; a failed build leaves none.
         F_Traslado = nullptr;
-        ShowFatalError(FatalErrorText(CurrentExceptionTypeName(), LastThrowSite(), QString::fromUtf8(error.what())));
+        ShowFatalError(FatalErrorText(CurrentExceptionTypeName(), LastThrowSite(), QString::fromUtf8(error.what())),
+                       FailureDetail(error));
         return 1;
     }
     dialog->show();

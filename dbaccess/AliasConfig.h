@@ -25,10 +25,15 @@ public:
     // $XDG_CONFIG_HOME/traslado/aliases.ini, else ~/.config/traslado/aliases.ini.
     static std::filesystem::path DefaultPath();
 
-    // Reads the file; a missing file gives no aliases. Fails with EDBEngineError
-    // (the engine's start-up text) when the file exists but cannot be read or parsed.
+    // Reads the configuration at DefaultPath(). A missing file at the usual
+    // places gives no aliases; a file named by $TRASLADO_ALIASES must exist.
+    static TAliasConfig LoadDefault();
+    // Reads the file. Fails with EDBEngineError (the engine's start-up text, and
+    // in its Detail the file, the line and what is wrong) when the file is
+    // missing, cannot be read or cannot be parsed.
     static TAliasConfig Load(const std::filesystem::path& path);
-    static TAliasConfig Parse(const std::string& text);
+    // `fileName` names the text's file in the failure's detail.
+    static TAliasConfig Parse(const std::string& text, const std::string& fileName = {});
 
     const std::vector<TAlias>& Aliases() const { return m_aliases; }
     // The alias that `name` reaches: the one listed exactly so, else the one

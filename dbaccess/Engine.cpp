@@ -15,7 +15,7 @@ TEngine& TEngine::Instance() {
 }
 
 void TEngine::Start() {
-    if (!m_config) m_config = TAliasConfig::Load(TAliasConfig::DefaultPath());
+    if (!m_config) m_config = TAliasConfig::LoadDefault();
 }
 
 void TEngine::Stop() {

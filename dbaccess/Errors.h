@@ -15,12 +15,16 @@ public:
 // A failure of the engine itself, with the engine's own error code.
 class EDBEngineError : public EDatabaseError {
 public:
-    EDBEngineError(std::uint16_t errorCode, const std::string& message)
-        : EDatabaseError(message), m_errorCode(errorCode) {}
+    EDBEngineError(std::uint16_t errorCode, const std::string& message, std::string detail = {})
+        : EDatabaseError(message), m_errorCode(errorCode), m_detail(std::move(detail)) {}
     std::uint16_t ErrorCode() const { return m_errorCode; }
+    // What exactly is wrong, where the message gives only the code (the file,
+    // the line and the fault of a broken configuration); may be empty.
+    const std::string& Detail() const { return m_detail; }
 
 private:
     std::uint16_t m_errorCode;
+    std::string m_detail;
 };
 
 // A text that does not convert to the number asked for.

@@ -6,8 +6,17 @@ namespace dbaccess::msg {
 
 inline constexpr const char* kEngineStart =
     "Um erro ocorreu durante a inicialização do Borland Database Engine (erro $%s)";
-inline constexpr const char* kConfigUnreadable = "O arquivo de configuração '%s' não pode ser lido";
+inline constexpr const char* kConfigUnreadable = "O arquivo de configuração '%s' não pode ser lido: %s";
 inline constexpr const char* kConfigMalformed = "O arquivo de configuração '%s' tem uma linha inválida: %s";
+// What is wrong with a configuration: the second "%s" of the texts above.
+inline constexpr const char* kConfigMissing = "o arquivo não existe";
+inline constexpr const char* kConfigNotAFile = "não é um arquivo comum";
+inline constexpr const char* kConfigLine = "linha %s, %s";
+inline constexpr const char* kConfigUnclosedSection = "seção sem ']' no fim";
+inline constexpr const char* kConfigUnnamedSection = "seção sem nome";
+inline constexpr const char* kConfigEntryOutsideSection = "entrada antes da primeira seção";
+inline constexpr const char* kConfigNoEquals = "falta '=' entre a chave e o valor";
+inline constexpr const char* kConfigNoKey = "entrada sem chave";
 inline constexpr const char* kAliasUnknown = "Alias desconhecido: '%s'";
 inline constexpr const char* kAliasNoType = "O alias '%s' não tem a entrada TYPE";
 inline constexpr const char* kAliasBadType = "O alias '%s' tem um TYPE desconhecido: '%s'";

@@ -17,9 +17,15 @@ TSqliteConnection::~TSqliteConnection() {
 
 void TSqliteConnection::StartTransaction() {
     if (m_handle->TransactionOwner) throw EDatabaseError(msg::kTransactionActive);
-    // IMMEDIATE takes the write lock now, so another writer is told at once, not at commit.
-    m_handle->Execute("BEGIN IMMEDIATE");
+    // EXCLUSIVE shuts out other writers and readers for the whole copy: a reader
+    // that another program keeps open would otherwise make every spill of the
+    // page cache wait out the busy timeout, and the commit after it. So another
+    // program's open transaction fails the start, after the busy timeout, instead.
+    m_handle->Execute("BEGIN EXCLUSIVE");
     m_handle->TransactionOwner = this;
+    // References are checked at the commit, so a referenced table can be emptied
+    // and refilled; the setting ends with the transaction.
+    m_handle->Execute("PRAGMA defer_foreign_keys = ON");
 }
 
 void TSqliteConnection::Commit() {

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "SqliteMessages.h"
 #include "dbaccess/Errors.h"
 
 namespace dbaccess::sqlite {
@@ -17,8 +18,18 @@ std::map<std::string, std::weak_ptr<TSqliteHandle>>& OpenFiles() {
 }
 }  // namespace
 
+std::string ErrorText(sqlite3* db, int rc) {
+    // SQLite's own texts for these name neither the file nor what broke.
+    if ((rc & 0xFF) == SQLITE_BUSY) {
+        const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+        return Format(msg::kDatabaseBusy, {file ? file : ""});
+    }
+    if (rc == SQLITE_CONSTRAINT_FOREIGNKEY) return msg::kForeignKeyBroken;
+    return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
 void ThrowError(sqlite3* db, int rc, std::string_view what) {
-    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    std::string message = ErrorText(db, rc);
     if (!what.empty()) message += "\n" + std::string(what);
     throw EDatabaseError(message);
 }
@@ -31,7 +42,7 @@ std::shared_ptr<TSqliteHandle> TSqliteHandle::Open(const std::filesystem::path& 
     std::error_code error;
     auto canonical = std::filesystem::canonical(path, error);
     if (error || !std::filesystem::is_regular_file(canonical, error)) {
-        throw EDatabaseError("O arquivo de banco de dados '" + path.string() + "' não existe");
+        throw EDatabaseError(Format(msg::kFileMissing, {path.string()}));
     }
     std::string key = canonical.string();
     if (auto shared = OpenFiles()[key].lock()) return shared;
@@ -39,17 +50,15 @@ std::shared_ptr<TSqliteHandle> TSqliteHandle::Open(const std::filesystem::path& 
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(key.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::shared_ptr<TSqliteHandle> handle(new TSqliteHandle(db, key));
-    if (rc != SQLITE_OK) {
-        throw EDatabaseError("Não é possível abrir o banco de dados '" + path.string() +
-                             "': " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
-    }
+    if (rc != SQLITE_OK) throw EDatabaseError(Format(msg::kFileUnopenable, {path.string(), ErrorText(db, rc)}));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
     // Opening is lazy in SQLite: reading the schema tells a database from another file.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        throw EDatabaseError("Não é possível abrir o banco de dados '" + path.string() + "': " + sqlite3_errmsg(db));
-    }
+    if ((rc & 0xFF) == SQLITE_BUSY) ThrowError(db, rc, {});
+    if (rc != SQLITE_OK) throw EDatabaseError(Format(msg::kFileUnopenable, {path.string(), ErrorText(db, rc)}));
+    // SQLite leaves references unchecked unless asked, on every connection anew.
+    check(db, sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr), {});
     OpenFiles()[key] = handle;
     return handle;
 }

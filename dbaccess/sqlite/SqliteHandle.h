@@ -11,6 +11,9 @@
 
 namespace dbaccess::sqlite {
 
+// The text of a failed call: SQLite's own, or ours where SQLite's says too little
+// (another program holding the file, a broken reference).
+std::string ErrorText(sqlite3* db, int rc);
 [[noreturn]] void ThrowError(sqlite3* db, int rc, std::string_view what);
 
 // Turns an SQLite result code into the engine's failure, with the database's text.

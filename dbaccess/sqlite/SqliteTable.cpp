@@ -174,10 +174,13 @@ void TSqliteTable::ReadColumns() {
 
 void TSqliteTable::First() {
     sqlite3_reset(m_select.get());
+    m_released = false;
+    m_position = 0;
     Step();
 }
 
 void TSqliteTable::Next() {
+    if (m_released) Resume();
     if (!m_eof) Step();
 }
 
@@ -185,6 +188,7 @@ void TSqliteTable::Step() {
     int rc = sqlite3_step(m_select.get());
     if (rc == SQLITE_ROW) {
         m_eof = false;
+        ++m_position;
         return;
     }
     m_eof = true;
@@ -195,10 +199,25 @@ void TSqliteTable::Step() {
 
 void TSqliteTable::StopReading() {
     sqlite3_reset(m_select.get());
+    m_released = false;
     m_eof = true;
 }
 
+void TSqliteTable::ReleaseRead() noexcept {
+    // A statement that stands on a row keeps the file's read lock until it is reset.
+    if (m_eof || m_released) return;
+    sqlite3_reset(m_select.get());
+    m_released = true;
+}
+
+void TSqliteTable::Resume() {
+    const std::uint64_t row = m_position;
+    First();
+    while (!m_eof && m_position < row) Step();
+}
+
 bool TSqliteTable::IsNull(int column) {
+    if (m_released) Resume();
     return m_eof || sqlite3_column_type(m_select.get(), column) == SQLITE_NULL;
 }
 
@@ -207,6 +226,7 @@ void TSqliteTable::BadValue(int column) const {
 }
 
 void TSqliteTable::Read(int column, TVariant& out) {
+    if (m_released) Resume();
     sqlite3_stmt* statement = m_select.get();
     const TFieldDef& def = m_defs[static_cast<std::size_t>(column)];
     if (m_eof) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ public:
     void First() override;
     void Next() override;
     bool Eof() const override { return m_eof; }
+    void ReleaseRead() noexcept override;
     bool IsNull(int column) override;
     void Read(int column, TVariant& out) override;
     void Empty() override;
@@ -38,6 +40,8 @@ private:
     void ReadColumns();
     void Step();
     void StopReading();
+    // Reads afresh up to the row it stood on when the read was released.
+    void Resume();
     sqlite3_stmt* InsertFor(const std::vector<char>& assigned);
     [[noreturn]] void BadValue(int column) const;
 
@@ -48,6 +52,8 @@ private:
     TExclusiveLock m_lock;
     TStatement m_select;
     bool m_eof = true;
+    std::uint64_t m_position = 0;                                 // the current row, counted from 1 at First
+    bool m_released = false;                                      // the select was reset while standing on a row
     std::vector<char> m_textColumns;                              // columns read as text, by column
     std::vector<std::array<char, kDateTimeTextMax>> m_dateTexts;  // bound date texts, by column
     std::vector<TInsert> m_inserts;

@@ -193,3 +193,50 @@ TEST(CopyRun, BetweenTwoTablesOfOneFile) {
     EXPECT_EQ(harness.LastMessage(), "Erro ao tentar Abrir Tabelas selecionadas: Tabela em uso: 'src'");
     EXPECT_EQ(harness.ori.Scalar("SELECT count(*) FROM src"), "3000");
 }
+
+TEST(CopyRun, ReferencesAreCheckedAtTheCommit) {
+    const std::string kBroken =
+        "Erro ao tentar copiar dados: Violação de chave estrangeira: a cópia deixaria registros com referência a "
+        "registros que não existem";
+    struct TCase {
+        const char* name;
+        const char* destination;  // pai or filho
+        std::string source;       // the rows of src, whose columns are those of the destination
+        std::string message;
+        Rows expected;  // the destination's rows afterwards
+    };
+    const TCase cases[] = {
+        {"RefilledParentKeepsEveryReferencedKey", "pai", "(1, 'um novo'), (2, 'dois novo'), (3, 'três')", kSuccess,
+         Rows{{"1", "um novo"}, {"2", "dois novo"}, {"3", "três"}}},
+        {"RefilledParentLosesAReferencedKey", "pai", "(1, 'um'), (3, 'três')", kBroken,
+         Rows{{"1", "um"}, {"2", "dois"}}},
+        {"ChildPointsAtExistingParents", "filho", "(30, 2), (40, 2)", kSuccess, Rows{{"30", "2"}, {"40", "2"}}},
+        {"ChildPointsAtAMissingParent", "filho", "(30, 1), (40, 7)", kBroken, Rows{{"10", "1"}, {"20", "2"}}},
+        // Deferred, even a restricted key may go for a moment if it comes back.
+        {"RestrictedKeyGoneAndBack", "mae", "(1, 'outro um')", kSuccess, Rows{{"1", "outro um"}}},
+        {"RestrictedKeyGoneForGood", "mae", "(2, 'dois')", kBroken, Rows{{"1", "um"}, {"2", "dois"}}},
+    };
+    for (const auto& testCase : cases) {
+        TCopyHarness harness;
+        harness.des.Exec(
+            "CREATE TABLE pai (id INTEGER PRIMARY KEY, nome TEXT); INSERT INTO pai VALUES (1, 'um'), (2, 'dois');"
+            "CREATE TABLE filho (id INTEGER PRIMARY KEY, pai INTEGER REFERENCES pai (id));"
+            "INSERT INTO filho VALUES (10, 1), (20, 2);"
+            "CREATE TABLE mae (id INTEGER PRIMARY KEY, nome TEXT); INSERT INTO mae VALUES (1, 'um'), (2, 'dois');"
+            "CREATE TABLE neta (id INTEGER PRIMARY KEY, mae INTEGER REFERENCES mae (id) ON DELETE RESTRICT);"
+            "INSERT INTO neta VALUES (5, 1)");
+        const bool child = std::string(testCase.destination) == "filho";
+        harness.ori.Exec(std::string("CREATE TABLE src (id INTEGER PRIMARY KEY, ") +
+                         (child ? "pai INTEGER" : "nome TEXT") + "); INSERT INTO src VALUES " + testCase.source);
+        harness.Copy("src", testCase.destination);
+        EXPECT_EQ(harness.messages, std::vector<std::string>{testCase.message}) << testCase.name;
+        EXPECT_FALSE(harness.DbDes.InTransaction()) << testCase.name;
+        EXPECT_EQ(harness.des.Query(std::string("SELECT * FROM ") + testCase.destination + " ORDER BY id"),
+                  testCase.expected)
+            << testCase.name;
+        if (!child) {
+            EXPECT_EQ(harness.des.Query("SELECT * FROM filho ORDER BY id"), (Rows{{"10", "1"}, {"20", "2"}}))
+                << testCase.name;
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 
@@ -263,23 +264,74 @@ TEST(SqliteDriver, TwoAliasesOfOneFileShareItWithoutWaitingOnThemselves) {
     EXPECT_EQ(fixture.file.Scalar("SELECT count(*) FROM a JOIN b USING (id) WHERE a.v = b.v"), "5000");
 }
 
-TEST(SqliteDriver, ALockHeldByAnotherProcessFailsWithTheEnginesText) {
-    TSqliteFixture fixture;
-    fixture.file.Exec("CREATE TABLE t (a INT); INSERT INTO t VALUES (1)");
-    fixture.file.Exec("BEGIN IMMEDIATE");  // another connection holds the write lock
-    TTable& table = fixture.Open("t");
-    try {
-        fixture.db.StartTransaction();
-        FAIL() << "took the write lock twice";
-    } catch (const EDatabaseError& error) {
-        EXPECT_NE(std::string(error.what()).find("database is locked"), std::string::npos) << error.what();
+TEST(SqliteDriver, AnotherProgramHoldingTheFileFailsTheTransactionWithinSeconds) {
+    struct TCase {
+        const char* name;
+        const char* hold;  // what the other connection keeps open
+    };
+    const TCase cases[] = {
+        {"Writer", "BEGIN IMMEDIATE"},
+        {"ReaderWithAnOpenReadTransaction", "BEGIN; SELECT count(*) FROM t"},
+    };
+    for (const auto& testCase : cases) {
+        TSqliteFixture fixture;
+        fixture.file.Exec("CREATE TABLE t (a INT); INSERT INTO t VALUES (1)");
+        TTable& table = fixture.Open("t");
+        testsupport::TSqliteFile other(fixture.dir / "local.db");
+        other.Exec(testCase.hold);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            fixture.db.StartTransaction();
+            ADD_FAILURE() << testCase.name << ": began a transaction beside another program's";
+        } catch (const EDatabaseError& error) {
+            EXPECT_EQ(error.what(), "DbDes: O banco de dados '" +
+                                        std::filesystem::canonical(fixture.dir / "local.db").string() +
+                                        "' está em uso por outro programa")
+                << testCase.name;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << testCase.name;
+        EXPECT_FALSE(fixture.db.InTransaction()) << testCase.name;
+        other.Exec("ROLLBACK");
+        EXPECT_NO_THROW(fixture.db.StartTransaction()) << testCase.name;
+        table.EmptyTable();
+        fixture.db.Rollback();
+        EXPECT_EQ(fixture.file.Scalar("SELECT count(*) FROM t"), "1") << testCase.name;
     }
-    fixture.file.Exec("ROLLBACK");
-    EXPECT_FALSE(fixture.db.InTransaction());
-    EXPECT_NO_THROW(fixture.db.StartTransaction());
-    table.EmptyTable();
-    fixture.db.Rollback();
-    EXPECT_EQ(fixture.file.Scalar("SELECT count(*) FROM t"), "1");
+}
+
+TEST(SqliteDriver, AReleasedReadHoldsNoLockAndTakesItAgainOnTheSameRow) {
+    TSqliteFixture fixture;
+    fixture.file.Exec(
+        "CREATE TABLE sonda (x INT); CREATE TABLE t (id INTEGER PRIMARY KEY, nome TEXT);"
+        "INSERT INTO t VALUES (1, 'um'), (2, 'dois'), (3, 'três'), (4, 'quatro')");
+    // Another program writing, without waiting: it gets through only when no read holds the file.
+    testsupport::TSqliteFile other(fixture.dir / "local.db");
+    auto otherWrites = [&] {
+        try {
+            other.Exec("INSERT INTO sonda VALUES (1)");
+            return true;
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+    };
+    TTable& table = fixture.Open("t");
+    table.Next();
+    table.Next();
+    EXPECT_EQ(table.Fields(1).AsString(), "três");
+    EXPECT_FALSE(otherWrites());  // a statement standing on a row holds the read lock
+
+    table.ReleaseRead();
+    EXPECT_TRUE(otherWrites());
+    EXPECT_FALSE(table.Eof());
+    EXPECT_EQ(table.Fields(0).AsInteger(), 3);
+    EXPECT_FALSE(otherWrites());  // the read is taken again
+    table.ReleaseRead();
+    table.Next();
+    EXPECT_EQ(table.Fields(0).AsInteger(), 4);
+    EXPECT_EQ(table.Fields(1).AsString(), "quatro");
+    table.Next();
+    EXPECT_TRUE(table.Eof());
+    EXPECT_TRUE(otherWrites());  // a read that reached the end holds nothing
 }
 
 TEST(SqliteDriver, NotADatabaseFailsTheConnectNamingThePath) {
