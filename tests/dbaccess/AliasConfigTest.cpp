@@ -78,59 +78,65 @@ TEST(AliasConfig, SectionsThatAreNotUtf8ListReadableAndReachTheirOwnAlias) {
     }
 }
 
-TEST(AliasConfig, FileNamedByTheEnvironmentElseNoAliases) {
+TEST(AliasConfig, FileNamedByTheEnvironmentElseAtTheUsualPlaces) {
     testsupport::TTempDir dir;
     testsupport::UseAliases(dir / "aliases.ini", "[B]\nTYPE=SQLITE\n[A]\nTYPE=SQLITE\n");
     EXPECT_EQ(AliasNames(), (std::vector<std::string>{"B", "A"}));
 
-    setenv("TRASLADO_ALIASES", (dir / "missing.ini").c_str(), 1);
-    Engine().Stop();
-    EXPECT_TRUE(AliasNames().empty());
-
     unsetenv("TRASLADO_ALIASES");
     setenv("XDG_CONFIG_HOME", (dir / "xdg").c_str(), 1);
     EXPECT_EQ(TAliasConfig::DefaultPath(), dir / "xdg" / "traslado" / "aliases.ini");
+    Engine().Stop();
+    EXPECT_TRUE(AliasNames().empty());  // nothing at the usual place: no aliases
+    std::filesystem::create_directories(dir / "xdg" / "traslado");
+    std::ofstream(dir / "xdg" / "traslado" / "aliases.ini") << "[Xdg]\nTYPE=SQLITE\n";
+    Engine().Stop();
+    EXPECT_EQ(AliasNames(), std::vector<std::string>{"Xdg"});
+
     unsetenv("XDG_CONFIG_HOME");
     setenv("HOME", dir.Path().c_str(), 1);
     EXPECT_EQ(TAliasConfig::DefaultPath(), dir / ".config" / "traslado" / "aliases.ini");
 }
 
-TEST(AliasConfig, BrokenFileStopsTheEngineFromStarting) {
+TEST(AliasConfig, BrokenFileStopsTheEngineFromStartingAndTellsWhereAndWhat) {
     struct TCase {
         const char* name;
-        std::string text;
-        const char* message;
+        std::string text;  // of aliases.ini; "-" leaves no file there, "/" a folder
+        std::uint16_t code;
+        std::string detail;  // after the file's name
     };
+    const std::string malformed = "' tem uma linha inválida: ";
     const TCase cases[] = {
-        {"LineWithoutEquals", "[A]\nTYPE SQLITE\n",
-         "Um erro ocorreu durante a inicialização do Borland Database Engine (erro $2102)"},
-        {"KeyBeforeAnySection", "TYPE=SQLITE\n[A]\n",
-         "Um erro ocorreu durante a inicialização do Borland Database Engine (erro $2102)"},
-        {"UnclosedSection", "[A\nTYPE=SQLITE\n",
-         "Um erro ocorreu durante a inicialização do Borland Database Engine (erro $2102)"},
+        {"LineWithoutEquals", "[A]\nTYPE=SQLITE\n\nPATH /x\n", 0x2102,
+         malformed + "linha 4, falta '=' entre a chave e o valor"},
+        {"KeyBeforeAnySection", "; nota\nTYPE=SQLITE\n[A]\n", 0x2102,
+         malformed + "linha 2, entrada antes da primeira seção"},
+        {"UnclosedSection", "\xEF\xBB\xBF[A\nTYPE=SQLITE\n", 0x2102, malformed + "linha 1, seção sem ']' no fim"},
+        {"UnnamedSection", "[A]\r\nTYPE=SQLITE\r\n[]\r\n", 0x2102, malformed + "linha 3, seção sem nome"},
+        {"EntryWithoutKey", "[A]\n = SQLITE\n", 0x2102, malformed + "linha 2, entrada sem chave"},
+        {"NamedFileMissing", "-", 0x2101, "' não pode ser lido: o arquivo não existe"},
+        {"FolderInstead", "/", 0x2101, "' não pode ser lido: não é um arquivo comum"},
     };
     for (const auto& testCase : cases) {
         testsupport::TTempDir dir;
-        testsupport::UseAliases(dir / "aliases.ini", testCase.text);
+        const auto path = dir / "aliases.ini";
+        testsupport::UseAliases(path, testCase.text);
+        if (testCase.text == "-" || testCase.text == "/") std::filesystem::remove(path);
+        if (testCase.text == "/") std::filesystem::create_directory(path);
         try {
             AliasNames();
             ADD_FAILURE() << testCase.name << ": no failure";
         } catch (const EDBEngineError& error) {
-            EXPECT_STREQ(error.what(), testCase.message) << testCase.name;
-            EXPECT_EQ(error.ErrorCode(), 0x2102) << testCase.name;
+            char code[5];
+            std::snprintf(code, sizeof code, "%04X", testCase.code);
+            // The message is the engine's start-up text alone; the detail says what is wrong.
+            EXPECT_EQ(
+                error.what(),
+                std::string("Um erro ocorreu durante a inicialização do Borland Database Engine (erro $") + code + ")")
+                << testCase.name;
+            EXPECT_EQ(error.ErrorCode(), testCase.code) << testCase.name;
+            EXPECT_EQ(error.Detail(), "O arquivo de configuração '" + path.string() + testCase.detail) << testCase.name;
         }
-    }
-
-    // A folder where the file should be cannot be read.
-    testsupport::TTempDir dir;
-    std::filesystem::create_directory(dir / "aliases.ini");
-    setenv("TRASLADO_ALIASES", (dir / "aliases.ini").c_str(), 1);
-    Engine().Stop();
-    try {
-        AliasNames();
-        ADD_FAILURE() << "no failure for a folder";
-    } catch (const EDBEngineError& error) {
-        EXPECT_STREQ(error.what(), "Um erro ocorreu durante a inicialização do Borland Database Engine (erro $2101)");
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/Application.h"
 #include "app/FatalError.h"
 #include "app/Termination.h"
+#include "dbaccess/Errors.h"
 #include "dialog/Boxes.h"
 
 namespace {
@@ -187,14 +188,36 @@ INSTANTIATE_TEST_SUITE_P(Shell, TApplicationTitleTest,
 
 TEST(FatalErrorText, NamesTheFailureItsModuleAndPlace) {
     const TThrowSite site{QStringLiteral("traslado"), 0xdb55};
-    EXPECT_EQ(FatalErrorText(QStringLiteral("dbaccess::EDBEngineError"), site, QStringLiteral("Um erro (erro $2102)"))
-                  .toStdString(),
-              "Exception dbaccess::EDBEngineError in module traslado at 0000DB55.\n"
-              "Um erro (erro $2102).");
+    EXPECT_EQ(
+        FatalErrorText(QStringLiteral("EDBEngineError"), site, QStringLiteral("Um erro (erro $2102)")).toStdString(),
+        "Exception EDBEngineError in module traslado at 0000DB55.\n"
+        "Um erro (erro $2102).");
     EXPECT_EQ(FatalErrorText(QStringLiteral("E"), site, QStringLiteral("Fim.")).toStdString(),
               "Exception E in module traslado at 0000DB55.\nFim.");
     EXPECT_EQ(FatalErrorText(QStringLiteral("E"), site, QString()).toStdString(),
               "Exception E in module traslado at 0000DB55.\n");
+}
+
+class TTypeNameTest : public ::testing::TestWithParam<TTextCase> {};
+
+TEST_P(TTypeNameTest, IsTheTypesOwnNameWithoutItsNamespaces) {
+    EXPECT_EQ(UnqualifiedTypeName(QString::fromUtf8(GetParam().input)).toStdString(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shell, TTypeNameTest,
+    ::testing::Values(TTextCase{"EngineFailure", "dbaccess::EDBEngineError", "EDBEngineError"},
+                      TTextCase{"NestedNamespaces", "std::__cxx11::runtime_error", "runtime_error"},
+                      TTextCase{"GlobalType", "EAbort", "EAbort"},
+                      TTextCase{"TemplateArgumentsKeepTheirs", "a::b::T<c::U, d::V<e::W> >", "T<c::U, d::V<e::W> >"}),
+    CaseName);
+
+TEST(FatalErrorText, TheThrownTypeIsNamedWithoutItsNamespace) {
+    try {
+        throw dbaccess::EDBEngineError(0x2102, "x");
+    } catch (const std::exception&) {
+        EXPECT_EQ(CurrentExceptionTypeName().toStdString(), "EDBEngineError");
+    }
 }
 
 }  // namespace

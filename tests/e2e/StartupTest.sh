@@ -1,25 +1,46 @@
 #!/usr/bin/env bash
-# The real program: a broken alias configuration shows only the fatal error box
-# and exits 1; an intact one opens the dialog at its frame, and closing it exits 0.
+# The real program: a broken alias configuration, or a named one that is missing,
+# shows only the fatal error box, says on standard error what is wrong and exits
+# 1; none at the usual place, or an intact one, opens the dialog (at its frame),
+# and closing it exits 0.
 # Arguments on the command line change nothing, not even the toolkit's own.
 # Usage: StartupTest.sh PATH-TO-traslado
 source "$(dirname "$0")/X11Session.sh"
 program="$1"
 start_display
 
-printf '[Sem fim\nTYPE=SQLITE\n' >"$session_dir/broken.ini"
-TRASLADO_ALIASES="$session_dir/broken.ini" "$program" 2>"$session_dir/stderr" &
+# Starts the program with the alias configuration $1, expects only the fatal
+# error box for engine error $2, closes it and checks the exit code and what
+# went to standard error: the box's text, then the line $3 saying what is wrong.
+expect_fatal() {
+    TRASLADO_ALIASES="$1" "$program" 2>"$session_dir/stderr" &
+    pid=$!
+    box="$(wait_window "Application Error")" || fail "no fatal error box"
+    xdotool search --name "^Copia de dados de tabelas\$" >/dev/null 2>&1 && fail "the dialog was shown"
+    xdotool windowactivate --sync "$box" key Return
+    wait_exit "$pid"
+    [ "$exit_code" = 1 ] || fail "exit code $exit_code after a start-up failure, expected 1"
+    local line
+    grep -Eq '^Exception EDBEngineError in module traslado at [0-9A-F]{8}\.$' "$session_dir/stderr" ||
+        fail "no first line of the box: $(cat "$session_dir/stderr")"
+    for line in "Um erro ocorreu durante a inicialização do Borland Database Engine (erro \$$2)." "$3"; do
+        grep -Fxq "$line" "$session_dir/stderr" || fail "no line '$line' in: $(cat "$session_dir/stderr")"
+    done
+}
+
+printf '[Origem]\nTYPE=SQLITE\n[Sem fim\nTYPE=SQLITE\n' >"$session_dir/broken.ini"
+expect_fatal "$session_dir/broken.ini" 2102 \
+    "O arquivo de configuração '$session_dir/broken.ini' tem uma linha inválida: linha 3, seção sem ']' no fim"
+expect_fatal "$session_dir/missing.ini" 2101 \
+    "O arquivo de configuração '$session_dir/missing.ini' não pode ser lido: o arquivo não existe"
+
+# No configuration at the usual place is no aliases, not a failure.
+env -u TRASLADO_ALIASES XDG_CONFIG_HOME="$session_dir/nowhere" "$program" 2>/dev/null &
 pid=$!
-box="$(wait_window "Application Error")" || fail "no fatal error box"
-xdotool search --name "^Copia de dados de tabelas\$" >/dev/null 2>&1 && fail "the dialog was shown"
-xdotool windowactivate --sync "$box" key Return
+dialog="$(wait_window "Copia de dados de tabelas")" || fail "no dialog without a configuration"
+xdotool windowactivate --sync "$dialog" key alt+F4
 wait_exit "$pid"
-[ "$exit_code" = 1 ] || fail "exit code $exit_code after a start-up failure, expected 1"
-grep -Eq '^Exception dbaccess::EDBEngineError in module traslado at [0-9A-F]{8}\.$' "$session_dir/stderr" ||
-    fail "unexpected first line: $(cat "$session_dir/stderr")"
-grep -Fq 'Um erro ocorreu durante a inicialização do Borland Database Engine (erro $' "$session_dir/stderr" ||
-    fail "unexpected message: $(cat "$session_dir/stderr")"
-grep -Eq '\)\.$' "$session_dir/stderr" || fail "no full stop after the message"
+[ "$exit_code" = 0 ] || fail "exit code $exit_code after closing, expected 0"
 
 printf '[Origem]\nTYPE=SQLITE\nPATH=%s/origem.db\n' "$session_dir" >"$session_dir/aliases.ini"
 TRASLADO_ALIASES="$session_dir/aliases.ini" "$program" 2>/dev/null &

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ public:
     std::string CBTabDes;
     std::vector<std::string> messages;
     int focusMoves = 0;
+    // Runs while the message box is open, when set.
+    std::function<void(const std::string& text)> onMessage;
 
     // Connects each side that is not connected yet to its alias, names both
     // tables and presses the button; returns the one message shown, or a
@@ -42,7 +45,10 @@ public:
 
     std::string LastMessage() const { return messages.empty() ? std::string() : messages.back(); }
 
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void ShowMessage(const std::string& text) override {
+        messages.push_back(text);
+        if (onMessage) onMessage(text);
+    }
     void FocusCopyButton() override { ++focusMoves; }
     std::string TableText(copy::TSide side) override { return side == copy::sdOri ? CBTabOri : CBTabDes; }
     dbaccess::TDatabase& Database(copy::TSide side) override { return side == copy::sdOri ? DbOri : DbDes; }
