@@ -33,6 +33,31 @@ std::vector<TPairing> PairFields(TTable& source, TTable& destination) {
     return pairings;
 }
 
+// The tables stay open after a run, but hold no read lock on their databases,
+// so that other programs can write to them while the dialog waits.
+void ReleaseReads(TCopyView& view) noexcept {
+    for (TSide side : {sdOri, sdDes}) view.Table(side).ReleaseRead();
+}
+
+// Shows a message that ends the run. The box may stay open for long, so the
+// reads are let go of first; a transaction still open stays until the box closes.
+void Report(TCopyView& view, const std::string& text) {
+    ReleaseReads(view);
+    view.ShowMessage(text);
+}
+
+// Lets go of the reads however the run ends, a failure that leaves it included.
+class TReadRelease {
+public:
+    explicit TReadRelease(TCopyView& view) : m_view(view) {}
+    ~TReadRelease() { ReleaseReads(m_view); }
+    TReadRelease(const TReadRelease&) = delete;
+    TReadRelease& operator=(const TReadRelease&) = delete;
+
+private:
+    TCopyView& m_view;
+};
+
 bool OpenTables(TCopyView& view) {
     try {
         for (TSide side : {sdOri, sdDes}) {
@@ -43,7 +68,7 @@ bool OpenTables(TCopyView& view) {
         }
         return true;
     } catch (const std::exception& error) {
-        view.ShowMessage(std::string(msg::kOpenFailed) + error.what());
+        Report(view, std::string(msg::kOpenFailed) + error.what());
         view.FocusCopyButton();
         return false;
     }
@@ -76,28 +101,13 @@ void CopyRows(TDatabase& destinationDb, TTable& source, TTable& destination) {
     destinationDb.Commit();
 }
 
-// Whatever way a run ends, its tables stay open but hold no read lock on their
-// databases, so other programs can write to them while the dialog waits.
-class TReadRelease {
-public:
-    explicit TReadRelease(TCopyView& view) : m_view(view) {}
-    ~TReadRelease() {
-        for (TSide side : {sdOri, sdDes}) m_view.Table(side).ReleaseRead();
-    }
-    TReadRelease(const TReadRelease&) = delete;
-    TReadRelease& operator=(const TReadRelease&) = delete;
-
-private:
-    TCopyView& m_view;
-};
-
 }  // namespace
 
 void RunCopy(TCopyView& view) {
     TReadRelease releaseAtEnd(view);
     if (!view.Database(sdOri).Connected() || !view.Database(sdDes).Connected() || view.TableText(sdOri).empty() ||
         view.TableText(sdDes).empty()) {
-        view.ShowMessage(msg::kIncomplete);
+        Report(view, msg::kIncomplete);
         return;
     }
     if (!OpenTables(view)) return;
@@ -105,7 +115,7 @@ void RunCopy(TCopyView& view) {
     TTable& source = view.Table(sdOri);
     TTable& destination = view.Table(sdDes);
     if (!HasCompatiblePair(source, destination)) {
-        view.ShowMessage(msg::kNoCompatiblePair);
+        Report(view, msg::kNoCompatiblePair);
         return;
     }
     source.First();
@@ -113,9 +123,9 @@ void RunCopy(TCopyView& view) {
     TDatabase& destinationDb = view.Database(sdDes);
     try {
         CopyRows(destinationDb, source, destination);
-        view.ShowMessage(msg::kCopied);
+        Report(view, msg::kCopied);
     } catch (const std::exception& error) {
-        view.ShowMessage(std::string(msg::kCopyFailed) + error.what());
+        Report(view, std::string(msg::kCopyFailed) + error.what());
         destinationDb.Rollback();
         view.FocusCopyButton();
     }

@@ -71,8 +71,14 @@ TEST(Contention, NoRunLeavesALockOnEitherFile) {
         harness.des.Exec(
             "CREATE TABLE sonda (x INT); CREATE TABLE pai (id INTEGER PRIMARY KEY);"
             "CREATE TABLE dst (id INT, pai INT REFERENCES pai (id)); INSERT INTO dst (id) VALUES (900)");
+        // The box may stay open for long: the source is free while it is, too.
+        bool sourceFreeInTheBox = false;
+        harness.onMessage = [&](const std::string&) {
+            sourceFreeInTheBox = OtherProgramWrites(harness.dir / "ori.db");
+        };
         harness.Copy("src", testCase.destinationTable);
         ASSERT_EQ(harness.messages.size(), 1u) << testCase.name;
+        EXPECT_TRUE(sourceFreeInTheBox) << testCase.name;
         EXPECT_TRUE(harness.LastMessage().starts_with(testCase.messageStart))
             << testCase.name << ": " << harness.LastMessage();
         // The tables stay open, yet other programs can write to both files.
