@@ -1,10 +1,12 @@
 #include "DbaseReader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "BinaryValues.h"
 #include "DbaseMessages.h"
 #include "DbaseTypes.h"
 #include "dbaccess/Messages.h"
@@ -150,6 +152,14 @@ std::optional<TBcd> ParseFixed(std::string_view text, bool& outOfRange) {
     return TBcd{negative ? -units : units};
 }
 
+// Visual FoxPro's system field of null flags, named in any case.
+bool IsNullFlagsName(std::string_view name) {
+    constexpr std::string_view kName = "_nullflags";
+    return name.size() == kName.size() && std::equal(name.begin(), name.end(), kName.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
 std::optional<TDateTime> ParseDbaseDate(std::string_view text) {
     if (text.size() != 8 || !std::all_of(text.begin(), text.end(), IsDigit)) return std::nullopt;
     std::string iso;
@@ -163,24 +173,54 @@ std::optional<TDateTime> ParseDbaseDate(std::string_view text) {
 
 bool TDbaseReader::HasMemoFields(const TDbfFile& table) {
     const auto& columns = table.Columns();
-    return std::any_of(columns.begin(), columns.end(), [](const TDbfColumn& column) { return column.letter == 'M'; });
+    return std::any_of(columns.begin(), columns.end(), [&table](const TDbfColumn& column) {
+        return IsMemoStorage(
+            MapFieldType(table.Flavour(), column.letter, column.length, column.decimals, column.flags).storage);
+    });
 }
 
-TDbaseReader::TDbaseReader(TDbfFile table, std::optional<TDbtFile> memos, TCodePage codePage)
+TDbaseReader::TDbaseReader(TDbfFile table, std::optional<TMemoFile> memos, TCodePage codePage)
     : m_table(std::move(table)), m_memos(std::move(memos)), m_codePage(std::move(codePage)) {
     const std::string& fileName = m_table.File().Name();
-    for (const TDbfColumn& column : m_table.Columns()) {
-        std::string number = std::to_string(m_defs.size() + 1);
-        TDbaseType mapped = MapFieldType(column.letter, column.length, column.decimals);
+    const auto& columns = m_table.Columns();
+    bool visualFoxPro = m_table.Flavour() == dfVisualFoxPro;
+    const TDbfColumn* nullFlags = nullptr;
+    int bits = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const TDbfColumn& column = columns[i];
+        std::string number = std::to_string(i + 1);
+        TDbaseType mapped =
+            MapFieldType(m_table.Flavour(), column.letter, column.length, column.decimals, column.flags);
         if (!mapped.valid) throw msg::Damaged(fileName, Format(msg::kFieldDescriptor, {number}));
+        if (mapped.storage == stSystem) {
+            if (visualFoxPro && IsNullFlagsName(column.name)) nullFlags = &column;
+            continue;
+        }
+        TFieldRead read{i, mapped.storage};
+        // Visual FoxPro gives each V and Q field a bit, then each nullable field one.
+        if (visualFoxPro && (read.storage == stVarText || read.storage == stVarBytes)) read.lengthBit = bits++;
+        if (visualFoxPro && (column.flags & kFieldNullable) != 0) read.nullBit = bits++;
         TFieldDef def;
         if (!m_codePage.Decode(column.name, def.name) || def.name.empty()) {
             throw msg::Damaged(fileName, Format(msg::kFieldName, {number, m_codePage.Charset()}));
         }
         def.type = mapped.type;
         def.size = mapped.size;
+        def.readOnly = mapped.readOnly;
         m_defs.push_back(std::move(def));
-        m_storage.push_back(mapped.storage);
+        m_reads.push_back(read);
+    }
+    if (!nullFlags) {
+        // Writers other than Visual FoxPro mark fields nullable without the
+        // field of flags: no value of theirs is null or shortened.
+        for (TFieldRead& read : m_reads) read.lengthBit = read.nullBit = -1;
+    } else {
+        for (const TFieldRead& read : m_reads) {
+            if (std::max(read.lengthBit, read.nullBit) >= nullFlags->length * 8) {
+                throw msg::Damaged(fileName, Format(msg::kFieldDescriptor, {std::to_string(read.column + 1)}));
+            }
+        }
+        m_nullFlagsOffset = static_cast<std::size_t>(nullFlags->offset);
     }
     First();
 }
@@ -195,26 +235,68 @@ void TDbaseReader::Next() {
 }
 
 std::string_view TDbaseReader::Bytes(int column) const {
-    const TDbfColumn& where = m_table.Columns()[static_cast<std::size_t>(column)];
+    const TDbfColumn& where = m_table.Columns()[m_reads[static_cast<std::size_t>(column)].column];
     return {m_record + where.offset, static_cast<std::size_t>(where.length)};
+}
+
+bool TDbaseReader::FlagSet(int bit) const {
+    auto byte = static_cast<unsigned char>(m_record[m_nullFlagsOffset + static_cast<std::size_t>(bit / 8)]);
+    return (byte >> (bit % 8) & 1) != 0;
+}
+
+std::optional<std::string_view> TDbaseReader::VarValue(int column) const {
+    std::string_view bytes = Bytes(column);
+    int bit = m_reads[static_cast<std::size_t>(column)].lengthBit;
+    if (bit < 0 || !FlagSet(bit)) return bytes;
+    auto length = static_cast<unsigned char>(bytes.back());
+    if (length >= bytes.size()) return std::nullopt;
+    return bytes.substr(0, length);
 }
 
 bool TDbaseReader::IsNull(int column) const {
     if (!m_record) return true;
-    std::string_view bytes = Trim(Bytes(column));
-    if (bytes.empty()) return true;
+    const TFieldRead& read = m_reads[static_cast<std::size_t>(column)];
+    if (read.nullBit >= 0 && FlagSet(read.nullBit)) return true;
+    std::string_view bytes = Bytes(column);
     auto all = [bytes](char c) { return bytes.find_first_not_of(c) == std::string_view::npos; };
-    switch (m_storage[static_cast<std::size_t>(column)]) {
+    switch (read.storage) {
+        case stVarText:
+        case stVarBytes: {
+            auto value = VarValue(column);
+            return value && value->empty();
+        }
+        case stIntegerLe:
+        case stDoubleLe:
+        case stCurrency:
+            // Every pattern is a number: only _NullFlags makes these null.
+            return false;
+        case stMemoBlockLe:
+        case stJulianDateTime:
+            // Block 0 is no memo, day 0 no date; some writers fill them with blanks.
+            return all('\0') || all(' ');
+        case stSortableLong:
+        case stSortableDouble:
+        case stTimestamp:
+            // dBASE 7's blank: zeros, which no value sorts as.
+            return all('\0');
+        default:
+            break;
+    }
+    std::string_view text = Trim(bytes);
+    if (text.empty()) return true;
+    auto allOfText = [text](char c) { return text.find_first_not_of(c) == std::string_view::npos; };
+    switch (read.storage) {
         case stNumber:
         case stFloat:
-            // How dBASE, GDAL and shapelib write an empty or overflowed number.
-            return all('*');
+            // How dBASE, GDAL and shapelib write an empty or overflowed number,
+            // and dBASE II an empty one with decimal places: the point alone.
+            return allOfText('*') || text == ".";
         case stLogical:
-            return bytes == "?";  // dBASE's mark for a logical never set
+            return text == "?";  // dBASE's mark for a logical never set
         case stDate:
         case stMemoBlock:
             // Some writers fill an empty date, or the block of no memo, with zeros.
-            return all('0');
+            return allOfText('0');
         default:
             return false;
     }
@@ -227,6 +309,21 @@ void TDbaseReader::Fail(const char* pattern, int column) const {
 void TDbaseReader::ReadText(int column, std::string_view bytes, TVariant& out) {
     if (!std::holds_alternative<std::string>(out)) out.emplace<std::string>();
     if (!m_codePage.Decode(bytes, std::get<std::string>(out))) Fail(kBadValue, column);
+}
+
+void TDbaseReader::ReadMemo(int column, std::uint64_t block, TVariant& out) {
+    if (!m_memos) throw msg::Damaged(m_table.File().Name(), msg::kNoMemoFile);
+    if (block > std::numeric_limits<std::uint32_t>::max()) {
+        throw msg::Damaged(m_memos->File().Name(), Format(msg::kMemoOutOfRange, {std::to_string(block)}));
+    }
+    if (m_defs[static_cast<std::size_t>(column)].type == ftMemo) {
+        m_memos->Read(static_cast<std::uint32_t>(block), m_memoBytes);
+        ReadText(column, m_memoBytes, out);
+        return;
+    }
+    // Binary contents go straight into the value, which keeps its buffer from row to row.
+    if (!std::holds_alternative<TBytes>(out)) out.emplace<TBytes>();
+    m_memos->Read(static_cast<std::uint32_t>(block), std::get<TBytes>(out).data);
 }
 
 void TDbaseReader::ReadNumber(int column, std::string_view text, TVariant& out) const {
@@ -267,11 +364,26 @@ void TDbaseReader::Read(int column, TVariant& out) {
         return;
     }
     std::string_view bytes = Bytes(column);
-    switch (m_storage[static_cast<std::size_t>(column)]) {
+    switch (m_reads[static_cast<std::size_t>(column)].storage) {
         case stText:
             // Text is padded with blanks; leading ones are the value's own.
-            ReadText(column, TrimEnd(bytes), out);
+            if (m_defs[static_cast<std::size_t>(column)].type == ftBlob) {
+                AssignBytes(out, TrimEnd(bytes));
+            } else {
+                ReadText(column, TrimEnd(bytes), out);
+            }
             return;
+        case stVarText:
+        case stVarBytes: {
+            auto value = VarValue(column);
+            if (!value) Fail(kBadValue, column);
+            if (m_reads[static_cast<std::size_t>(column)].storage == stVarBytes) {
+                AssignBytes(out, *value);
+            } else {
+                ReadText(column, *value, out);
+            }
+            return;
+        }
         case stNumber:
             ReadNumber(column, Trim(bytes), out);
             return;
@@ -302,14 +414,39 @@ void TDbaseReader::Read(int column, TVariant& out) {
             std::uint64_t block = 0;
             auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), block);
             if (ec != std::errc() || end != digits.data() + digits.size()) Fail(kBadValue, column);
-            if (!m_memos) throw msg::Damaged(m_table.File().Name(), msg::kNoMemoFile);
-            if (block > std::numeric_limits<std::uint32_t>::max()) {
-                throw msg::Damaged(m_memos->File().Name(), Format(msg::kMemoOutOfRange, {std::string(digits)}));
-            }
-            m_memos->Read(static_cast<std::uint32_t>(block), m_memoBytes);
-            ReadText(column, m_memoBytes, out);
+            ReadMemo(column, block, out);
             return;
         }
+        case stMemoBlockLe:
+            ReadMemo(column, Uint32Le(bytes), out);
+            return;
+        case stIntegerLe:
+            out = Int32Le(bytes);
+            return;
+        case stSortableLong:
+            out = SortableInt32(bytes);
+            return;
+        case stDoubleLe:
+        case stSortableDouble: {
+            double value = m_reads[static_cast<std::size_t>(column)].storage == stDoubleLe ? DoubleLe(bytes)
+                                                                                           : SortableDouble(bytes);
+            // No SQL database keeps an infinity or a NaN as a number.
+            if (!std::isfinite(value)) Fail(kBadValue, column);
+            out = value;
+            return;
+        }
+        case stCurrency:
+            out = TBcd{Int64Le(bytes)};
+            return;
+        case stJulianDateTime:
+        case stTimestamp: {
+            auto value = m_reads[static_cast<std::size_t>(column)].storage == stJulianDateTime ? JulianDateTime(bytes)
+                                                                                               : Dbase7Timestamp(bytes);
+            if (!value) Fail(kBadValue, column);
+            out = *value;
+            return;
+        }
+        case stSystem:
         case stRaw:
             AssignBytes(out, bytes);
             return;

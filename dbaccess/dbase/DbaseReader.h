@@ -7,22 +7,25 @@
 #include "CodePage.h"
 #include "DbaseTypes.h"
 #include "DbfFile.h"
-#include "DbtFile.h"
+#include "MemoFile.h"
 #include "dbaccess/Driver.h"
 
 namespace dbaccess::dbase {
 
-// The rows of one dBASE table as the engine's values: deleted records left
-// out, blank values null, text converted to UTF-8. Reads only; never writes.
+// The rows of one dBASE or FoxPro table as the engine's values: deleted
+// records left out, blank values and Visual FoxPro's nulls null, text
+// converted to UTF-8. System fields (_NullFlags) are not among its fields.
+// Reads only; never writes.
 class TDbaseReader {
 public:
-    // `memos` is the table's memo file, needed to read M fields (their read
-    // fails without it). Fails naming the file when a field's descriptor
-    // cannot be or its name is not text of the code page.
-    // True when the table has M fields, whose texts are in a memo file.
+    // True when the table has memo fields, whose contents are in a memo file.
     static bool HasMemoFields(const TDbfFile& table);
 
-    TDbaseReader(TDbfFile table, std::optional<TDbtFile> memos, TCodePage codePage);
+    // `memos` is the table's memo file, needed to read memo fields (their read
+    // fails without it). Fails naming the file when a field's descriptor
+    // cannot be, _NullFlags is too short to hold a bit for each field that
+    // needs one, or a field's name is not text of the code page.
+    TDbaseReader(TDbfFile table, std::optional<TMemoFile> memos, TCodePage codePage);
 
     const std::vector<TFieldDef>& FieldDefs() const { return m_defs; }
 
@@ -42,18 +45,32 @@ public:
     void Read(int column, TVariant& out);
 
 private:
+    // How to read one field of the engine's: where the record holds it, and
+    // its bits in _NullFlags (-1 for none).
+    struct TFieldRead {
+        std::size_t column;  // in the file's descriptors
+        TStorage storage;
+        int lengthBit = -1;  // V and Q: set when the length is in the last byte
+        int nullBit = -1;
+    };
+
     [[noreturn]] void Fail(const char* pattern, int column) const;
     std::string_view Bytes(int column) const;
+    bool FlagSet(int bit) const;
+    // A V or Q field's value; nullopt when the length it gives cannot be.
+    std::optional<std::string_view> VarValue(int column) const;
     void ReadText(int column, std::string_view bytes, TVariant& out);
     void ReadNumber(int column, std::string_view text, TVariant& out) const;
+    void ReadMemo(int column, std::uint64_t block, TVariant& out);
 
     TDbfFile m_table;
-    std::optional<TDbtFile> m_memos;
+    std::optional<TMemoFile> m_memos;
     TCodePage m_codePage;
     std::vector<TFieldDef> m_defs;
-    std::vector<TStorage> m_storage;  // by column, how the record holds it
+    std::vector<TFieldRead> m_reads;  // by field
+    std::size_t m_nullFlagsOffset = 0;
     const char* m_record = nullptr;
-    std::string m_memoBytes;  // reused for every memo read
+    std::string m_memoBytes;  // reused for every memo of text
 };
 
 }  // namespace dbaccess::dbase

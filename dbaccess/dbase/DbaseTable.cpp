@@ -20,7 +20,7 @@ std::string LockKey(const fs::path& path) {
 }
 
 // The .cpg beside the table wins over the alias's code page, which wins over
-// the table's language driver byte.
+// the code page the table's header names.
 TCodePage CodePageOf(const fs::path& tablePath, const TDbfFile& table, const std::optional<std::string>& aliasCharset) {
     if (auto cpgPath = FindCompanion(tablePath, ".cpg")) {
         TReadOnlyFile cpg = TReadOnlyFile::Open(*cpgPath, ShownPath(*cpgPath));
@@ -29,19 +29,19 @@ TCodePage CodePageOf(const fs::path& tablePath, const TDbfFile& table, const std
         if (auto charset = CharsetOfName(text)) return TCodePage(*charset, cpg.Name());
     }
     if (aliasCharset) return TCodePage(*aliasCharset, table.File().Name());
-    int codePage = CodePageOfLanguageDriver(table.LanguageDriver()).value_or(kDefaultCodePage);
-    return TCodePage(CharsetOfCodePage(codePage), table.File().Name());
+    return TCodePage(table.HeaderCharset().value_or(CharsetOfCodePage(kDefaultCodePage)), table.File().Name());
 }
 
-std::optional<TDbtFile> MemosOf(const fs::path& tablePath, const TDbfFile& table) {
+std::optional<TMemoFile> MemosOf(const fs::path& tablePath, const TDbfFile& table) {
     if (!TDbaseReader::HasMemoFields(table)) return std::nullopt;
-    auto dbtPath = FindCompanion(tablePath, ".dbt");
-    if (!dbtPath) {
-        fs::path expected = tablePath;
-        expected.replace_extension(".dbt");
-        throw EDatabaseError(Format(msg::kMemoMissing, {ShownPath(expected), ShownPath(tablePath)}));
+    for (const TMemoCandidate& candidate : table.MemoFiles()) {
+        if (auto memoPath = FindCompanion(tablePath, candidate.extension)) {
+            return TMemoFile(TReadOnlyFile::Open(*memoPath, ShownPath(*memoPath)), candidate.format);
+        }
     }
-    return TDbtFile(TReadOnlyFile::Open(*dbtPath, ShownPath(*dbtPath)), table.DbaseIvMemos() ? mfDbaseIV : mfDbaseIII);
+    fs::path expected = tablePath;
+    expected.replace_extension(table.MemoFiles().front().extension);
+    throw EDatabaseError(Format(msg::kMemoMissing, {ShownPath(expected), ShownPath(tablePath)}));
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ TDbaseTable::TDbaseTable(const fs::path& folder, const std::string& tableName, b
     }
     TDbfFile table(std::move(file));
     TCodePage codePage = CodePageOf(path, table, aliasCharset);
-    std::optional<TDbtFile> memos = MemosOf(path, table);
+    std::optional<TMemoFile> memos = MemosOf(path, table);
     m_reader.emplace(std::move(table), std::move(memos), std::move(codePage));
 }
 

@@ -10,17 +10,16 @@
 
 namespace dbaccess::dbase {
 
-// A dBASE table of a folder, open for reading. Exclusive use locks the file
+// A dBASE or FoxPro table of a folder, open for reading. Exclusive use locks the file
 // against a second open in this process and in others; the lock goes when
 // the table does.
 class TDbaseTable : public TDriverTable {
 public:
     // The text's code page is the one a .cpg file beside the table names, else
-    // `aliasCharset`, else the one of the table's language driver byte, else
-    // Windows 1252. Fails when the folder has no such table ("Tabela não
-    // encontrada: '%s'"), when it is in use ("Tabela em uso: '%s'"), and
-    // naming the file when it is damaged, its memo file is missing or its code
-    // page unknown.
+    // `aliasCharset`, else the one the table's header names (dBASE 7's
+    // language driver name, the language driver byte), else Windows 1252. Fails when the folder has no such table
+    // ("Tabela não encontrada: '%s'"), when it is in use ("Tabela em uso: '%s'"), and naming the file when it is
+    // damaged, its memo file is missing or its code page unknown.
     TDbaseTable(const std::filesystem::path& folder, const std::string& tableName, bool exclusive,
                 const std::optional<std::string>& aliasCharset);
 

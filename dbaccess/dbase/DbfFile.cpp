@@ -1,32 +1,57 @@
-// The table file (.dbf) of dBASE III and IV. Numbers are little-endian.
+// The table file (.dbf) of dBASE III to 7, FoxPro 2.x and Visual FoxPro.
+// Numbers are little-endian.
 //
 //   Offset  Size  Meaning
-//   0       1     Version: bits 0-2 the format (3), bit 3 dBASE IV memos, bit 7 a memo
-//                 file; 0x03 without memos, 0x83 dBASE III memos, 0x8B dBASE IV memos
+//   0       1     Version: names the flavour and the memo file (see kVersions)
 //   1       3     Date of the last update: year since 1900, month, day
 //   4       4     Number of records, the deleted ones included
 //   8       2     Header size: where the first record starts
 //   10      2     Record size: the deletion mark and every field
 //   12      2     Reserved
 //   14      1     dBASE IV: a transaction was left incomplete
-//   15      1     dBASE IV: 1 when the records are encrypted
+//   15      1     dBASE IV and 7: 1 when the records are encrypted
 //   16      12    Reserved for multi-user use
-//   28      1     dBASE IV: a production index (.mdx) exists
+//   28      1     dBASE: a production index exists; FoxPro: index, memo and container flags
 //   29      1     Language driver: names the code page of the text
 //   30      2     Reserved
 //   32      32*n  One descriptor per field, in record order:
 //                   0   11  Name, ASCII, NUL-padded
-//                   11  1   Type letter: C N F L D M
-//                   12  4   Reserved
+//                   11  1   Type letter: C N F L D M, and the flavour's own
+//                   12  4   Reserved; Visual FoxPro: the field's place in the record
 //                   16  1   Length in bytes
 //                   17  1   Decimal places; Clipper: for C, the length's high byte
-//                   18  14  Reserved
+//                   18  1   Visual FoxPro: flags (system, nullable, binary, autoincrement)
+//                   19  13  Reserved; Visual FoxPro: the autoincrement's next value and step
 //   32+32n  1     0x0D, the end of the descriptors
+//   33+32n  263   Visual FoxPro only: the path of its database container, or zeros
+//
+// dBASE 7 puts 32 more bytes before the descriptors and makes them 48 long:
+//   32      32    Language driver name ("DB437US0", "DBWINUS0")
+//   64      4     Reserved
+//   68      48*n  One descriptor per field:
+//                   0   32  Name, NUL-padded
+//                   32  1   Type letter
+//                   33  1   Length in bytes
+//                   34  1   Decimal places
+//                   35  13  Reserved, index flag, the autoincrement's next value
+//   68+48n  1     0x0D, then field properties up to the header size
+//
+// dBASE II and FoxBASE (version 0x02) have a header of their own, 521 bytes:
+//   0       1     Version, 0x02
+//   1       2     Number of records
+//   3       3     Date of the last update
+//   6       2     Record size
+//   8       16*n  Up to 32 descriptors: name (11), type letter, length, address (2),
+//                 decimal places; 0x0D after the last
 //
 // Each record is one byte, ' ' live or '*' deleted, then the fields' bytes in
-// descriptor order, as text: C left-aligned and N right-aligned in blanks,
-// D as YYYYMMDD, L one of TtYyFfNn?, M the number of the memo's first block.
-// An 0x1A may follow the last record.
+// descriptor order. The dBASE types are text: C left-aligned and N
+// right-aligned in blanks, D as YYYYMMDD, L one of TtYyFfNn?, M the number of
+// the memo's first block. The binary types of Visual FoxPro and dBASE 7 are
+// described with their storage in DbaseTypes.h. Visual FoxPro's system field
+// _NullFlags, last in the record, holds a bit for each nullable field and one
+// for each V or Q field shorter than its length. An 0x1A may follow the last
+// record.
 //
 // Clipper writes C fields longer than 255 bytes with the decimal places byte
 // as the length's high byte. Spreadsheet programs write C fields with a real
@@ -37,16 +62,61 @@
 
 #include <algorithm>
 
+#include "CodePage.h"
 #include "DbaseMessages.h"
 
 namespace dbaccess::dbase {
 
 namespace {
 
-constexpr std::size_t kPrefixSize = 32;
-constexpr std::size_t kDescriptorSize = 32;
+constexpr std::size_t kPrefixSize = 32;  // read first, whatever the layout
 constexpr char kDescriptorsEnd = 0x0D;
 constexpr std::size_t kBlockBytes = 64 * 1024;
+
+// Where a layout keeps its numbers and descriptors.
+struct TLayout {
+    std::size_t descriptorsAt;
+    std::size_t descriptorSize;
+    std::size_t nameSize;
+    std::size_t letterAt;  // within a descriptor, as the next three
+    std::size_t lengthAt;
+    std::size_t decimalsAt;
+    std::size_t flagsAt;  // 0: the layout has no flags
+};
+
+constexpr TLayout kDbaseIILayout = {8, 16, 11, 11, 12, 15, 0};
+constexpr TLayout kDbaseLayout = {32, 32, 11, 11, 16, 17, 0};
+constexpr TLayout kVisualFoxProLayout = {32, 32, 11, 11, 16, 17, 18};
+constexpr TLayout kDbase7Layout = {68, 48, 32, 32, 33, 34, 0};
+
+constexpr std::uint32_t kDbaseIIHeaderSize = 8 + 32 * 16 + 1;
+constexpr std::size_t kDbase7NameAt = 32;
+constexpr std::size_t kDbase7NameSize = 32;
+
+struct TVersionRow {
+    unsigned char version;
+    TDbfFlavour flavour;
+    const TLayout* layout;
+};
+
+// Every version this reader knows. dBASE IV writes 0x03 too when it has no memos.
+constexpr TVersionRow kVersions[] = {
+    {0x02, dfDbaseIII, &kDbaseIILayout},           // dBASE II, FoxBASE
+    {0x03, dfDbaseIII, &kDbaseLayout},             // without memos
+    {0x83, dfDbaseIII, &kDbaseLayout},             // dBASE III memos
+    {0x8B, dfDbaseIV, &kDbaseLayout},              // dBASE IV memos
+    {0x04, dfDbase7, &kDbase7Layout},              // dBASE 7 without memos
+    {0x8C, dfDbase7, &kDbase7Layout},              // dBASE 7 with memos
+    {0xF5, dfFoxPro, &kDbaseLayout},               // FoxPro 2.x with memos
+    {0xFB, dfFoxPro, &kDbaseLayout},               // FoxBASE with memos
+    {0x30, dfVisualFoxPro, &kVisualFoxProLayout},  // Visual FoxPro
+    {0x31, dfVisualFoxPro, &kVisualFoxProLayout},  // with an autoincrement field
+    {0x32, dfVisualFoxPro, &kVisualFoxProLayout},  // with V, Q or W fields
+};
+
+constexpr TMemoCandidate kDbaseIIIMemos[] = {{".dbt", mfDbaseIII}, {".fpt", mfFoxPro}};
+constexpr TMemoCandidate kDbaseIVMemos[] = {{".dbt", mfDbaseIV}};
+constexpr TMemoCandidate kFoxProMemos[] = {{".fpt", mfFoxPro}};
 
 std::uint32_t Le16(const char* at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(at[0])) |
@@ -62,10 +132,39 @@ std::string Hex(unsigned char byte) {
     return {'0', 'x', digits[byte >> 4], digits[byte & 0x0F]};
 }
 
+// A name field: up to its first NUL, without trailing blanks.
+std::string NameOf(const char* bytes, std::size_t size) {
+    std::string name(bytes, std::find(bytes, bytes + size, '\0'));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
 }  // namespace
 
 TDbfFile::TDbfFile(TReadOnlyFile file) : m_file(std::move(file)) {
     ReadHeader();
+}
+
+std::span<const TMemoCandidate> TDbfFile::MemoFiles() const {
+    switch (m_flavour) {
+        case dfDbaseIII:
+            return kDbaseIIIMemos;
+        case dfDbaseIV:
+        case dfDbase7:
+            return kDbaseIVMemos;
+        case dfFoxPro:
+        case dfVisualFoxPro:
+            return kFoxProMemos;
+    }
+    return kDbaseIIIMemos;
+}
+
+std::optional<std::string> TDbfFile::HeaderCharset() const {
+    std::optional<std::string> named =
+        m_languageDriverName.empty() ? std::nullopt : CharsetOfName(m_languageDriverName);
+    if (named && IsKnownCharset(*named)) return named;
+    if (auto codePage = CodePageOfLanguageDriver(m_languageDriver)) return CharsetOfCodePage(*codePage);
+    return named;
 }
 
 void TDbfFile::ReadHeader() {
@@ -73,39 +172,51 @@ void TDbfFile::ReadHeader() {
     char prefix[kPrefixSize];
     if (m_file.ReadAt(0, prefix, sizeof prefix) < sizeof prefix) throw msg::Damaged(name, msg::kHeaderTruncated);
 
-    m_version = static_cast<unsigned char>(prefix[0]);
-    if (m_version != 0x03 && m_version != 0x83 && m_version != 0x8B) {
-        throw EDatabaseError(Format(msg::kNotDbase, {name, Hex(m_version)}));
+    auto version = static_cast<unsigned char>(prefix[0]);
+    auto row = std::find_if(std::begin(kVersions), std::end(kVersions),
+                            [version](const TVersionRow& known) { return known.version == version; });
+    if (row == std::end(kVersions)) throw EDatabaseError(Format(msg::kNotDbase, {name, Hex(version)}));
+    m_flavour = row->flavour;
+    const TLayout& layout = *row->layout;
+    if (&layout == &kDbaseIILayout) {
+        m_recordCount = Le16(prefix + 1);
+        m_recordSize = Le16(prefix + 6);
+        m_headerSize = kDbaseIIHeaderSize;
+    } else {
+        bool dbase = m_flavour == dfDbaseIII || m_flavour == dfDbaseIV || m_flavour == dfDbase7;
+        if (dbase && prefix[15] == 0x01) throw EDatabaseError(Format(msg::kEncrypted, {name}));
+        m_recordCount = Le32(prefix + 4);
+        m_headerSize = Le16(prefix + 8);
+        m_recordSize = Le16(prefix + 10);
+        m_languageDriver = static_cast<unsigned char>(prefix[29]);
     }
-    if (prefix[15] == 0x01) throw EDatabaseError(Format(msg::kEncrypted, {name}));
-    m_recordCount = Le32(prefix + 4);
-    m_headerSize = Le16(prefix + 8);
-    m_recordSize = Le16(prefix + 10);
-    m_languageDriver = static_cast<unsigned char>(prefix[29]);
 
-    if (m_headerSize < kPrefixSize + kDescriptorSize) throw msg::Damaged(name, msg::kHeaderSize);
+    if (m_headerSize < layout.descriptorsAt + layout.descriptorSize) throw msg::Damaged(name, msg::kHeaderSize);
     std::vector<char> header(m_headerSize);
     if (m_file.ReadAt(0, header.data(), header.size()) < header.size()) {
         throw msg::Damaged(name, msg::kHeaderTruncated);
     }
+    if (m_flavour == dfDbase7) m_languageDriverName = NameOf(header.data() + kDbase7NameAt, kDbase7NameSize);
 
-    std::size_t at = kPrefixSize;
+    std::size_t at = layout.descriptorsAt;
     // Some writers leave out the end mark when the descriptors fill the header.
     while (at < header.size() && header[at] != kDescriptorsEnd) {
         std::string number = std::to_string(m_columns.size() + 1);
-        if (at + kDescriptorSize > header.size()) throw msg::Damaged(name, Format(msg::kFieldDescriptor, {number}));
+        if (at + layout.descriptorSize > header.size()) {
+            throw msg::Damaged(name, Format(msg::kFieldDescriptor, {number}));
+        }
         const char* descriptor = header.data() + at;
         TDbfColumn column;
-        column.name.assign(descriptor, std::find(descriptor, descriptor + 11, '\0'));
-        while (!column.name.empty() && column.name.back() == ' ') column.name.pop_back();
-        column.letter = descriptor[11];
-        column.length = static_cast<unsigned char>(descriptor[16]);
-        column.decimals = static_cast<unsigned char>(descriptor[17]);
+        column.name = NameOf(descriptor, layout.nameSize);
+        column.letter = descriptor[layout.letterAt];
+        column.length = static_cast<unsigned char>(descriptor[layout.lengthAt]);
+        column.decimals = static_cast<unsigned char>(descriptor[layout.decimalsAt]);
+        if (layout.flagsAt != 0) column.flags = static_cast<unsigned char>(descriptor[layout.flagsAt]);
         if (column.name.empty() || column.length == 0) {
             throw msg::Damaged(name, Format(msg::kFieldDescriptor, {number}));
         }
         m_columns.push_back(std::move(column));
-        at += kDescriptorSize;
+        at += layout.descriptorSize;
     }
     if (m_columns.empty()) throw msg::Damaged(name, msg::kNoFields);
     if (RecordEnd(tlPlain) != m_recordSize && RecordEnd(tlClipper) == m_recordSize) {

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "DbaseTypes.h"
+#include "MemoFile.h"
 #include "ReadOnlyFile.h"
 
 namespace dbaccess::dbase {
@@ -11,26 +15,39 @@ namespace dbaccess::dbase {
 // One field descriptor as the file holds it.
 struct TDbfColumn {
     std::string name;  // the raw bytes, in the table's code page
-    char letter = 0;   // C N F L D M, or another a later dBASE knows
+    char letter = 0;   // C N F L D M, or another letter of the table's flavour
     int offset = 0;    // within the record, after the deletion mark
     int length = 0;    // Clipper's long C fields already counted in
     int decimals = 0;
+    unsigned char flags = 0;  // Visual FoxPro's field flags; 0 in other flavours
 };
 
-// A dBASE III or IV table file: its header, checked when it opens, and a
-// forward read of its live records, a block of them at a time.
+// A memo file that may hold a table's memos: its extension and format.
+struct TMemoCandidate {
+    const char* extension;
+    TMemoFormat format;
+};
+
+// A table file of dBASE II to 7, FoxPro 2.x or Visual FoxPro: its header,
+// checked when it opens, and a forward read of its live records, a block of
+// them at a time.
 class TDbfFile {
 public:
     // Reads the header and field descriptors; fails naming the file when it is
-    // not a dBASE III or IV table, is encrypted, or is damaged (truncated, a
+    // not a table of a known version, is encrypted, or is damaged (truncated, a
     // header or descriptor that cannot be, fewer records than it counts).
     explicit TDbfFile(TReadOnlyFile file);
 
     const TReadOnlyFile& File() const { return m_file; }
     const std::vector<TDbfColumn>& Columns() const { return m_columns; }
-    // Whether the memos follow dBASE IV's format rather than dBASE III's.
-    bool DbaseIvMemos() const { return (m_version & 0x08) != 0; }
-    unsigned char LanguageDriver() const { return m_languageDriver; }
+    TDbfFlavour Flavour() const { return m_flavour; }
+    // The memo files the table's memos may be in, the one to look for first first.
+    std::span<const TMemoCandidate> MemoFiles() const;
+    // The character set the header names: dBASE 7's language driver name when
+    // it names one iconv knows, else the language driver byte's code page, else
+    // the name as written (which then fails as unknown); nullopt when the
+    // header names none.
+    std::optional<std::string> HeaderCharset() const;
 
     // Goes back before the first record.
     void Rewind();
@@ -48,8 +65,9 @@ private:
     void LoadBlock(std::uint32_t first);
 
     TReadOnlyFile m_file;
-    unsigned char m_version = 0;
+    TDbfFlavour m_flavour = dfDbaseIII;
     unsigned char m_languageDriver = 0;
+    std::string m_languageDriverName;
     std::uint32_t m_recordCount = 0;
     std::uint32_t m_headerSize = 0;
     std::uint32_t m_recordSize = 0;

@@ -222,8 +222,8 @@ TEST(DbaseDriver, DamagedFilesFailNamingTheFileAndStayUntouched) {
     const TCase cases[] = {
         {"EmptyFile", [](auto& dbf, auto&) { dbf.clear(); }, wnOpen, "dbf", "o cabeçalho está incompleto"},
         {"HeaderCutShort", [](auto& dbf, auto&) { dbf.resize(50); }, wnOpen, "dbf", "o cabeçalho está incompleto"},
-        {"FoxProVersion", [](auto& dbf, auto&) { dbf[0] = 0x30; }, wnOpen, "dbf",
-         "não é uma tabela dBASE III ou IV (versão 0x30)"},
+        {"UnknownVersion", [](auto& dbf, auto&) { dbf[0] = 0x43; }, wnOpen, "dbf",
+         "não é uma tabela dBASE, FoxPro ou Visual FoxPro (versão 0x43)"},
         {"Encrypted", [](auto& dbf, auto&) { dbf[15] = 0x01; }, wnOpen, "dbf", "está criptografado"},
         {"HeaderSizeTooSmall", [&](auto& dbf, auto&) { setLe16(dbf, TDbfWriter::kHeaderSizeOffset, 40); }, wnOpen,
          "dbf", "o tamanho do cabeçalho é inválido"},

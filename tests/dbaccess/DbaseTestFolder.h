@@ -38,6 +38,16 @@ struct TDbaseFolder {
             for (int i = 0; i < table.FieldCount(); ++i) table.Fields(i).AsVariant();
         }
     }
+    // Every row's values, in order.
+    std::vector<std::vector<dbaccess::TVariant>> Rows() {
+        std::vector<std::vector<dbaccess::TVariant>> rows;
+        for (table.First(); !table.Eof(); table.Next()) {
+            std::vector<dbaccess::TVariant> row;
+            for (int i = 0; i < table.FieldCount(); ++i) row.push_back(table.Fields(i).AsVariant());
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
     std::vector<std::string> TableList() {
         dbaccess::TDatabaseItems items("DbItemsOri", "BancoOri");
         items.Open();

@@ -7,46 +7,97 @@ using namespace dbaccess;
 using namespace dbaccess::dbase;
 
 TEST(DbaseTypes, MapsEachDescriptorToItsTypeCode) {
+    constexpr unsigned char kBinary = kFieldBinary;
+    constexpr unsigned char kAutoInc = kFieldBinary | kFieldAutoInc;
     struct TCase {
         const char* name;
+        TDbfFlavour flavour;
         char letter;
         int length;
         int decimals;
+        unsigned char flags;
         TDbaseType expected;
     };
     const TCase cases[] = {
-        {"TextKeepsItsLengthAsSize", 'C', 20, 0, {ftString, 20, stText, true}},
-        {"NineDigitWholeNumberIsInteger", 'N', 9, 0, {ftInteger, 0, stNumber, true}},
-        {"TenDigitWholeNumberIsFloat", 'N', 10, 0, {ftFloat, 0, stNumber, true}},
-        {"FifteenDigitWholeNumberIsFloat", 'N', 15, 0, {ftFloat, 0, stNumber, true}},
-        {"NumberWithDecimalsIsFloat", 'N', 5, 2, {ftFloat, 0, stNumber, true}},
-        {"FifteenDigitsBesideThePointAreFloat", 'N', 16, 2, {ftFloat, 0, stNumber, true}},
-        {"FifteenDigitsWithManyPlacesAreFloat", 'N', 16, 10, {ftFloat, 0, stNumber, true}},
-        {"SixteenDigitWholeNumberIsLargeint", 'N', 16, 0, {ftLargeint, 0, stNumber, true}},
-        {"GdalsNineteenDigitsAreLargeint", 'N', 19, 0, {ftLargeint, 0, stNumber, true}},
-        {"WidestWholeNumberIsLargeint", 'N', 255, 0, {ftLargeint, 0, stNumber, true}},
-        {"SixteenDigitsWithTwoPlacesAreBcd", 'N', 17, 2, {ftBCD, 2, stNumber, true}},
-        {"WideNumberWithFourPlacesIsBcd", 'N', 24, 4, {ftBCD, 4, stNumber, true}},
-        {"WideNumberWithOnePlaceIsBcd", 'N', 20, 1, {ftBCD, 1, stNumber, true}},
-        {"WideNumberWithFivePlacesIsFloat", 'N', 20, 5, {ftFloat, 0, stNumber, true}},
-        {"FloatIsFloat", 'F', 20, 4, {ftFloat, 0, stFloat, true}},
-        {"NarrowFloatIsFloat", 'F', 5, 0, {ftFloat, 0, stFloat, true}},
-        {"LogicalIsBoolean", 'L', 1, 0, {ftBoolean, 0, stLogical, true}},
-        {"DateIsDate", 'D', 8, 0, {ftDate, 0, stDate, true}},
-        {"MemoIsMemo", 'M', 10, 0, {ftMemo, 0, stMemoBlock, true}},
-        {"LogicalOfTwoBytesIsDamaged", 'L', 2, 0, {ftBoolean, 0, stLogical, false}},
-        {"DateOfSixBytesIsDamaged", 'D', 6, 0, {ftDate, 0, stDate, false}},
-        {"MemoOfFourBytesIsDamaged", 'M', 4, 0, {ftMemo, 0, stMemoBlock, false}},
-        {"LaterDbaseTypeIsUnknown", 'B', 10, 0, {ftUnknown, 0, stRaw, true}},
-        {"LowerCaseLetterIsUnknown", 'c', 10, 0, {ftUnknown, 0, stRaw, true}},
-        {"NoLengthIsDamaged", 'C', 0, 0, {ftUnknown, 0, stRaw, false}},
+        {"TextKeepsItsLengthAsSize", dfDbaseIII, 'C', 20, 0, 0, {ftString, 20, stText, true}},
+        {"NineDigitWholeNumberIsInteger", dfDbaseIII, 'N', 9, 0, 0, {ftInteger, 0, stNumber, true}},
+        {"TenDigitWholeNumberIsFloat", dfDbaseIII, 'N', 10, 0, 0, {ftFloat, 0, stNumber, true}},
+        {"FifteenDigitWholeNumberIsFloat", dfDbaseIII, 'N', 15, 0, 0, {ftFloat, 0, stNumber, true}},
+        {"NumberWithDecimalsIsFloat", dfDbaseIII, 'N', 5, 2, 0, {ftFloat, 0, stNumber, true}},
+        {"FifteenDigitsBesideThePointAreFloat", dfDbaseIII, 'N', 16, 2, 0, {ftFloat, 0, stNumber, true}},
+        {"FifteenDigitsWithManyPlacesAreFloat", dfDbaseIII, 'N', 16, 10, 0, {ftFloat, 0, stNumber, true}},
+        {"SixteenDigitWholeNumberIsLargeint", dfDbaseIII, 'N', 16, 0, 0, {ftLargeint, 0, stNumber, true}},
+        {"GdalsNineteenDigitsAreLargeint", dfDbaseIII, 'N', 19, 0, 0, {ftLargeint, 0, stNumber, true}},
+        {"WidestWholeNumberIsLargeint", dfDbaseIII, 'N', 255, 0, 0, {ftLargeint, 0, stNumber, true}},
+        {"SixteenDigitsWithTwoPlacesAreBcd", dfDbaseIII, 'N', 17, 2, 0, {ftBCD, 2, stNumber, true}},
+        {"WideNumberWithFourPlacesIsBcd", dfDbaseIII, 'N', 24, 4, 0, {ftBCD, 4, stNumber, true}},
+        {"WideNumberWithOnePlaceIsBcd", dfDbaseIII, 'N', 20, 1, 0, {ftBCD, 1, stNumber, true}},
+        {"WideNumberWithFivePlacesIsFloat", dfDbaseIII, 'N', 20, 5, 0, {ftFloat, 0, stNumber, true}},
+        {"FloatIsFloat", dfDbaseIII, 'F', 20, 4, 0, {ftFloat, 0, stFloat, true}},
+        {"NarrowFloatIsFloat", dfDbaseIII, 'F', 5, 0, 0, {ftFloat, 0, stFloat, true}},
+        {"LogicalIsBoolean", dfDbaseIII, 'L', 1, 0, 0, {ftBoolean, 0, stLogical, true}},
+        {"DateIsDate", dfDbaseIII, 'D', 8, 0, 0, {ftDate, 0, stDate, true}},
+        {"MemoIsMemo", dfDbaseIII, 'M', 10, 0, 0, {ftMemo, 0, stMemoBlock, true}},
+        {"LogicalOfTwoBytesIsDamaged", dfDbaseIII, 'L', 2, 0, 0, {ftBoolean, 0, stLogical, false}},
+        {"DateOfSixBytesIsDamaged", dfDbaseIII, 'D', 6, 0, 0, {ftDate, 0, stDate, false}},
+        {"DbaseMemoOfFourBytesIsDamaged", dfDbaseIII, 'M', 4, 0, 0, {ftMemo, 0, stMemoBlock, false}},
+        {"LaterTypeInADbaseIIITableIsUnknown", dfDbaseIII, 'B', 10, 0, 0, {ftUnknown, 0, stRaw, true}},
+        {"LowerCaseLetterIsUnknown", dfDbaseIII, 'c', 10, 0, 0, {ftUnknown, 0, stRaw, true}},
+        {"NoLengthIsDamaged", dfDbaseIII, 'C', 0, 0, 0, {ftUnknown, 0, stRaw, false}},
+        {"FlagsCountOnlyInVisualFoxPro", dfDbaseIII, 'C', 10, 0, kBinary, {ftString, 10, stText, true}},
+        // dBASE IV and 5
+        {"DbaseIvBinaryMemoIsBlob", dfDbaseIV, 'B', 10, 0, 0, {ftBlob, 0, stMemoBlock, true}},
+        {"DbaseIvOleIsBlob", dfDbaseIV, 'G', 10, 0, 0, {ftBlob, 0, stMemoBlock, true}},
+        // dBASE 7
+        {"Dbase7LongIsInteger", dfDbase7, 'I', 4, 0, 0, {ftInteger, 0, stSortableLong, true}},
+        {"Dbase7AutoIncrementIsReadOnly", dfDbase7, '+', 4, 0, 0, {ftAutoInc, 0, stSortableLong, true, true}},
+        {"Dbase7DoubleIsFloat", dfDbase7, 'O', 8, 0, 0, {ftFloat, 0, stSortableDouble, true}},
+        {"Dbase7TimestampIsDateTime", dfDbase7, '@', 8, 0, 0, {ftDateTime, 0, stTimestamp, true}},
+        {"Dbase7BinaryMemoIsBlob", dfDbase7, 'B', 10, 0, 0, {ftBlob, 0, stMemoBlock, true}},
+        {"Dbase7LongOfEightBytesIsDamaged", dfDbase7, 'I', 8, 0, 0, {ftInteger, 0, stSortableLong, false}},
+        {"Dbase7LockFieldIsHidden", dfDbase7, '0', 6, 0, 0, {ftUnknown, 0, stSystem, true}},
+        {"Dbase7KnowsNoCurrency", dfDbase7, 'Y', 8, 4, 0, {ftUnknown, 0, stRaw, true}},
+        // FoxPro 2.x
+        {"FoxProMemoIsMemo", dfFoxPro, 'M', 10, 0, 0, {ftMemo, 0, stMemoBlock, true}},
+        {"FoxProGeneralIsBlob", dfFoxPro, 'G', 10, 0, 0, {ftBlob, 0, stMemoBlock, true}},
+        {"FoxProPictureIsBlob", dfFoxPro, 'P', 10, 0, 0, {ftBlob, 0, stMemoBlock, true}},
+        {"FoxProKnowsNoDouble", dfFoxPro, 'B', 8, 2, 0, {ftUnknown, 0, stRaw, true}},
+        // Visual FoxPro
+        {"VfpTextIsString", dfVisualFoxPro, 'C', 30, 0, kFieldNullable, {ftString, 30, stText, true}},
+        {"VfpBinaryTextIsBlob", dfVisualFoxPro, 'C', 30, 0, kBinary, {ftBlob, 0, stText, true}},
+        {"VfpVarcharIsStringOfItsLength", dfVisualFoxPro, 'V', 40, 0, 0, {ftString, 40, stVarText, true}},
+        {"VfpVarcharKeepsTranslationWhateverItsFlags",
+         dfVisualFoxPro,
+         'V',
+         40,
+         0,
+         kBinary,
+         {ftString, 40, stVarText, true}},
+        {"VfpVarbinaryIsBlob", dfVisualFoxPro, 'Q', 16, 0, 0, {ftBlob, 0, stVarBytes, true}},
+        {"VfpNumberAsDbase", dfVisualFoxPro, 'N', 20, 4, 0, {ftBCD, 4, stNumber, true}},
+        {"VfpDoubleIsFloat", dfVisualFoxPro, 'B', 8, 2, kBinary, {ftFloat, 0, stDoubleLe, true}},
+        {"VfpIntegerIsInteger", dfVisualFoxPro, 'I', 4, 0, kBinary, {ftInteger, 0, stIntegerLe, true}},
+        {"VfpAutoIncrementIsReadOnly", dfVisualFoxPro, 'I', 4, 0, kAutoInc, {ftAutoInc, 0, stIntegerLe, true, true}},
+        {"VfpCurrencyIsFixedPointOfFourPlaces", dfVisualFoxPro, 'Y', 8, 4, 0, {ftBCD, 4, stCurrency, true}},
+        {"VfpDateTimeIsDateTime", dfVisualFoxPro, 'T', 8, 0, 0, {ftDateTime, 0, stJulianDateTime, true}},
+        {"VfpMemoIsMemo", dfVisualFoxPro, 'M', 4, 0, 0, {ftMemo, 0, stMemoBlockLe, true}},
+        {"VfpMemoOfTenDigitsFromFoxPro", dfVisualFoxPro, 'M', 10, 0, 0, {ftMemo, 0, stMemoBlock, true}},
+        {"VfpBinaryMemoIsBlob", dfVisualFoxPro, 'M', 4, 0, kBinary, {ftBlob, 0, stMemoBlockLe, true}},
+        {"VfpBlobIsBlob", dfVisualFoxPro, 'W', 4, 0, 0, {ftBlob, 0, stMemoBlockLe, true}},
+        {"VfpGeneralIsBlob", dfVisualFoxPro, 'G', 4, 0, 0, {ftBlob, 0, stMemoBlockLe, true}},
+        {"VfpNullFlagsIsHidden", dfVisualFoxPro, '0', 1, 0, kFieldSystem | kBinary, {ftUnknown, 0, stSystem, true}},
+        {"VfpIntegerOfTwoBytesIsDamaged", dfVisualFoxPro, 'I', 2, 0, 0, {ftInteger, 0, stIntegerLe, false}},
+        {"VfpCurrencyOfFourBytesIsDamaged", dfVisualFoxPro, 'Y', 4, 4, 0, {ftBCD, 0, stCurrency, false}},
+        {"VfpDateTimeOfFourBytesIsDamaged", dfVisualFoxPro, 'T', 4, 0, 0, {ftDateTime, 0, stJulianDateTime, false}},
+        {"VfpKnowsNoDbase7Timestamp", dfVisualFoxPro, '@', 8, 0, 0, {ftUnknown, 0, stRaw, true}},
     };
     for (const auto& c : cases) {
-        TDbaseType mapped = MapFieldType(c.letter, c.length, c.decimals);
+        TDbaseType mapped = MapFieldType(c.flavour, c.letter, c.length, c.decimals, c.flags);
         EXPECT_EQ(mapped.type, c.expected.type) << c.name;
         EXPECT_EQ(mapped.size, c.expected.size) << c.name;
         EXPECT_EQ(mapped.storage, c.expected.storage) << c.name;
         EXPECT_EQ(mapped.valid, c.expected.valid) << c.name;
+        EXPECT_EQ(mapped.readOnly, c.expected.readOnly) << c.name;
     }
 }
 

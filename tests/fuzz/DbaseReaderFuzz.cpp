@@ -1,8 +1,10 @@
-// libFuzzer target for the dBASE reader: whatever the bytes of a table and its
-// memo file, reading them either gives values or fails with EDatabaseError.
+// libFuzzer target for the dBASE and FoxPro reader: whatever the bytes of a
+// table and its memo file, reading them either gives values or fails with
+// EDatabaseError.
 //
 // Input: two bytes, little-endian, the length of the .dbf part; the .dbf; the
-// rest is the .dbt, whose first bytes also stand in for a .cpg text.
+// rest is the memo file (.dbt or .fpt, as the table's version wants), whose
+// first bytes also stand in for a .cpg text.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -34,12 +36,9 @@ TReadOnlyFile MemoryFile(const char* name, std::string_view bytes) {
 
 void ReadEverything(std::string_view dbf, std::string_view dbt) {
     TDbfFile table(MemoryFile("t.dbf", dbf));
-    int codePage = CodePageOfLanguageDriver(table.LanguageDriver()).value_or(1252);
-    TCodePage text(CharsetOfCodePage(codePage), table.File().Name());
-    std::optional<TDbtFile> memos;
-    if (TDbaseReader::HasMemoFields(table)) {
-        memos.emplace(MemoryFile("t.dbt", dbt), table.DbaseIvMemos() ? mfDbaseIV : mfDbaseIII);
-    }
+    TCodePage text(table.HeaderCharset().value_or("CP1252"), table.File().Name());
+    std::optional<TMemoFile> memos;
+    if (TDbaseReader::HasMemoFields(table)) memos.emplace(MemoryFile("t.dbt", dbt), table.MemoFiles().front().format);
     TDbaseReader reader(std::move(table), std::move(memos), std::move(text));
     TVariant value;
     for (int pass = 0; pass < 2; ++pass) {

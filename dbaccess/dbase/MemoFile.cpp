@@ -1,22 +1,29 @@
-// The memo file (.dbt) of dBASE III and IV. Numbers are little-endian.
+// The memo files of dBASE (.dbt) and FoxPro (.fpt).
 //
-// Block 0 is the header:
+// A .dbt is little-endian. Block 0 is the header:
 //   Offset  Size  Meaning
 //   0       4     The next free block
 //   4       4     Reserved
 //   8       8     dBASE IV: the table's name, without extension
 //   16      1     dBASE III: 0x03, the version
-//   20      2     dBASE IV: the block size in bytes; dBASE III's is always 512
+//   20      2     dBASE IV and 7: the block size in bytes; dBASE III's is always 512
 //
 // A dBASE III memo starts at its block and runs, across blocks, up to 0x1A
 // 0x1A. A dBASE IV memo's first block starts with FF FF 08 00 and the memo's
 // length, these 8 bytes included, as 4 bytes; its text follows.
 //
+// A .fpt is big-endian. Its header takes the first 512 bytes:
+//   0       4     The next free block
+//   4       2     Reserved
+//   6       2     The block size in bytes (64 unless the program was told otherwise)
+// A memo's first block starts with its type (0 a picture, 1 text, 2 an OLE
+// object) and its length, 4 bytes each; its bytes follow.
+//
 // A memo never runs past the file's data: not past its end, nor into a hole
 // of a sparse file. What a damaged file claims is checked against that before
 // anything is allocated, so memory follows the real memo, not the claim.
 
-#include "DbtFile.h"
+#include "MemoFile.h"
 
 #include <algorithm>
 
@@ -33,37 +40,60 @@ constexpr std::size_t kDbaseIVPrefix = 8;
 constexpr std::size_t kScanBytes = 8192;
 constexpr std::size_t kKeptWhileScanning = 1 << 20;
 
+constexpr std::uint64_t kFoxProHeaderSize = 512;
+constexpr std::size_t kFoxProBlockSizeOffset = 6;
+constexpr std::size_t kFoxProPrefix = 8;
+constexpr std::uint32_t kFoxProLastType = 2;  // 0 picture, 1 text, 2 object
+
 std::uint32_t Le16(const char* at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(at[0])) |
            static_cast<std::uint32_t>(static_cast<unsigned char>(at[1])) << 8;
 }
 
+std::uint32_t Be16(const char* at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(at[0])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(at[1]));
+}
+
+std::uint32_t Be32(const char* at) {
+    return Be16(at) << 16 | Be16(at + 2);
+}
+
 }  // namespace
 
-TDbtFile::TDbtFile(TReadOnlyFile file, TMemoFormat format) : m_file(std::move(file)), m_format(format) {
-    if (m_format != mfDbaseIV) return;
+TMemoFile::TMemoFile(TReadOnlyFile file, TMemoFormat format) : m_file(std::move(file)), m_format(format) {
+    if (m_format == mfDbaseIII) return;
     char size[2];
-    if (m_file.ReadAt(kBlockSizeOffset, size, sizeof size) < sizeof size) {
-        throw msg::Damaged(m_file.Name(), msg::kHeaderTruncated);
+    std::size_t at = m_format == mfFoxPro ? kFoxProBlockSizeOffset : kBlockSizeOffset;
+    if (m_file.ReadAt(at, size, sizeof size) < sizeof size) throw msg::Damaged(m_file.Name(), msg::kHeaderTruncated);
+    if (m_format == mfFoxPro) {
+        // No default to fall back on: FoxPro's depends on how the file was made.
+        m_blockSize = Be16(size);
+        if (m_blockSize == 0) throw msg::Damaged(m_file.Name(), msg::kMemoBlockSize);
+        return;
     }
     // Writers that leave the size out mean dBASE's default.
     if (std::uint32_t blockSize = Le16(size); blockSize != 0) m_blockSize = blockSize;
 }
 
-void TDbtFile::Read(std::uint32_t block, std::string& out) const {
+void TMemoFile::Read(std::uint32_t block, std::string& out) const {
     std::uint64_t offset = std::uint64_t{block} * m_blockSize;
     std::uint64_t dataEnd = m_file.DataEnd(offset);
-    if (block == 0 || dataEnd <= offset) {
+    bool inHeader = m_format == mfFoxPro ? offset < kFoxProHeaderSize : block == 0;
+    if (inHeader || dataEnd <= offset) {
         throw msg::Damaged(m_file.Name(), Format(msg::kMemoOutOfRange, {std::to_string(block)}));
     }
-    if (m_format == mfDbaseIV) {
-        ReadDbaseIV(offset, dataEnd, block, out);
-    } else {
-        ReadDbaseIII(offset, dataEnd, block, out);
+    switch (m_format) {
+        case mfDbaseIII:
+            return ReadDbaseIII(offset, dataEnd, block, out);
+        case mfDbaseIV:
+            return ReadDbaseIV(offset, dataEnd, block, out);
+        case mfFoxPro:
+            return ReadFoxPro(offset, dataEnd, block, out);
     }
 }
 
-void TDbtFile::ReadDbaseIII(std::uint64_t offset, std::uint64_t dataEnd, std::uint32_t block, std::string& out) const {
+void TMemoFile::ReadDbaseIII(std::uint64_t offset, std::uint64_t dataEnd, std::uint32_t block, std::string& out) const {
     // The text is kept as it is read only up to a bound; past it the end mark is
     // looked for first and the memo read whole after, so a memo without one
     // costs a scan, never its claim in memory.
@@ -92,7 +122,7 @@ void TDbtFile::ReadDbaseIII(std::uint64_t offset, std::uint64_t dataEnd, std::ui
     throw msg::Damaged(m_file.Name(), Format(msg::kMemoUnterminated, {std::to_string(block)}));
 }
 
-void TDbtFile::ReadDbaseIV(std::uint64_t offset, std::uint64_t dataEnd, std::uint32_t block, std::string& out) const {
+void TMemoFile::ReadDbaseIV(std::uint64_t offset, std::uint64_t dataEnd, std::uint32_t block, std::string& out) const {
     char prefix[kDbaseIVPrefix];
     if (dataEnd - offset < sizeof prefix || m_file.ReadAt(offset, prefix, sizeof prefix) < sizeof prefix) {
         throw msg::Damaged(m_file.Name(), Format(msg::kMemoOutOfRange, {std::to_string(block)}));
@@ -104,8 +134,27 @@ void TDbtFile::ReadDbaseIV(std::uint64_t offset, std::uint64_t dataEnd, std::uin
     if (length < kDbaseIVPrefix || length > dataEnd - offset) {
         throw msg::Damaged(m_file.Name(), Format(msg::kMemoTooLong, {std::to_string(block)}));
     }
-    out.resize(length - kDbaseIVPrefix);
-    if (m_file.ReadAt(offset + kDbaseIVPrefix, out.data(), out.size()) < out.size()) {
+    ReadBody(offset + kDbaseIVPrefix, length - kDbaseIVPrefix, block, out);
+}
+
+void TMemoFile::ReadFoxPro(std::uint64_t offset, std::uint64_t dataEnd, std::uint32_t block, std::string& out) const {
+    char prefix[kFoxProPrefix];
+    if (dataEnd - offset < sizeof prefix || m_file.ReadAt(offset, prefix, sizeof prefix) < sizeof prefix) {
+        throw msg::Damaged(m_file.Name(), Format(msg::kMemoOutOfRange, {std::to_string(block)}));
+    }
+    if (Be32(prefix) > kFoxProLastType) {
+        throw msg::Damaged(m_file.Name(), Format(msg::kMemoNoFoxProSignature, {std::to_string(block)}));
+    }
+    std::uint32_t length = Be32(prefix + 4);
+    if (length > dataEnd - offset - kFoxProPrefix) {
+        throw msg::Damaged(m_file.Name(), Format(msg::kMemoTooLong, {std::to_string(block)}));
+    }
+    ReadBody(offset + kFoxProPrefix, length, block, out);
+}
+
+void TMemoFile::ReadBody(std::uint64_t offset, std::uint32_t length, std::uint32_t block, std::string& out) const {
+    out.resize(length);
+    if (m_file.ReadAt(offset, out.data(), out.size()) < out.size()) {
         throw msg::Damaged(m_file.Name(), Format(msg::kMemoTooLong, {std::to_string(block)}));
     }
 }

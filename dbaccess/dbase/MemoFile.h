@@ -7,14 +7,18 @@
 
 namespace dbaccess::dbase {
 
-enum TMemoFormat { mfDbaseIII, mfDbaseIV };
+enum TMemoFormat {
+    mfDbaseIII,  // .dbt of dBASE III: 512-byte blocks, memos ended by 0x1A
+    mfDbaseIV,   // .dbt of dBASE IV and 7: each memo led by its length
+    mfFoxPro,    // .fpt of FoxPro and Visual FoxPro: big-endian, each memo led by its type and length
+};
 
-// A memo file (.dbt): the texts of a table's M fields, found by block number.
-class TDbtFile {
+// A memo file: the contents of a table's memo fields, found by block number.
+class TMemoFile {
 public:
-    // Reads the block size from a dBASE IV header; fails naming the file when
-    // the header is incomplete.
-    TDbtFile(TReadOnlyFile file, TMemoFormat format);
+    // Reads the block size from the header of dBASE IV and FoxPro files; fails
+    // naming the file when the header is incomplete or its block size cannot be.
+    TMemoFile(TReadOnlyFile file, TMemoFormat format);
 
     const TReadOnlyFile& File() const { return m_file; }
 
@@ -28,6 +32,9 @@ private:
     // `dataEnd` is where the file's data that holds `offset` ends.
     void ReadDbaseIII(std::uint64_t offset, std::uint64_t dataEnd, std::uint32_t block, std::string& out) const;
     void ReadDbaseIV(std::uint64_t offset, std::uint64_t dataEnd, std::uint32_t block, std::string& out) const;
+    void ReadFoxPro(std::uint64_t offset, std::uint64_t dataEnd, std::uint32_t block, std::string& out) const;
+    // Reads `length` bytes at `offset` into `out`, which the caller checked lie in the data.
+    void ReadBody(std::uint64_t offset, std::uint32_t length, std::uint32_t block, std::string& out) const;
 
     TReadOnlyFile m_file;
     TMemoFormat m_format;
