@@ -277,7 +277,8 @@ bool TDbaseReader::IsNull(int column) const {
         case stSortableLong:
         case stSortableDouble:
         case stTimestamp:
-            // dBASE 7's blank: zeros, which no value sorts as.
+            // dBASE 7's blank: zeros, which no value of its ranges is (its
+            // longs stop at -2147483647).
             return all('\0');
         default:
             break;

@@ -78,6 +78,94 @@ void SaveEveryType(const std::filesystem::path& folder, const std::vector<std::v
 
 const std::string kLongText = std::string(299, 'L') + "\xE9";
 
+// Binary contents with NULs, 0x1A and high bytes, and their hex.
+const std::string kPicture = std::string("\x89PNG\r\n\x1A\n\0\0", 10) + std::string(100, '\xFF');
+const std::string kPictureHex = "89504e470d0a1a0a0000" + [] {
+    std::string hex;
+    for (int i = 0; i < 100; ++i) hex += "ff";
+    return hex;
+}();
+
+// One table of each flavour beyond dBASE III and IV, each with a row of values,
+// a deleted row and a row of nulls and blanks: Visual FoxPro (every type, with
+// its _NullFlags and .fpt), dBASE 7 (its binary types, 32-character names, the
+// language driver name, .dbt), FoxPro 2.x (code page 850, .fpt) and FoxBASE.
+void SaveEveryFlavour(const std::filesystem::path& folder) {
+    using testsupport::kVfpAutoInc;
+    using testsupport::kVfpBinary;
+    using testsupport::kVfpNullable;
+    auto vfpMemos = TDbtWriter::FoxPro(64);
+    std::string note = vfpMemos.Add("Observa\xE7\xE3o\r\nlinha 2");
+    std::string picture = vfpMemos.AddBinary(kPicture);
+    TDbfWriter({{"ID", 'I', 4, 0, kVfpAutoInc},
+                {"NOME", 'C', 20, 0, kVfpNullable},
+                {"APELIDO", 'V', 10, 0, kVfpNullable},
+                {"CODIGO", 'N', 5},
+                {"PESO", 'B', 8, 2},
+                {"QTD", 'I', 4, 0, kVfpNullable},
+                {"PRECO", 'Y', 8, 4, kVfpNullable},
+                {"DIA", 'D', 8},
+                {"QUANDO", 'T', 8, 0, kVfpNullable},
+                {"ATIVO", 'L', 1},
+                {"OBS", 'M', 4},
+                {"FOTO", 'W', 4},
+                {"CHAVE", 'Q', 6, 0, kVfpNullable},
+                {"SENHA", 'C', 6, 0, kVfpBinary}},
+               0x32, 0x03)
+        .Add({"1", "Jos\xE9 da Silva", "Z\xE9", "42", "-1.5", "-7", "-1234.5678", "20240229", "2024-02-29 13:45:07.123",
+              "T", note, picture, std::string("\0\x01\xFF", 3), std::string("ab\0\xFF", 4)})
+        .AddDeleted({"9", "Apagado", "x", "1", "1", "1", "1", "20000101", "2000-01-01", "F", "", "", "", ""})
+        .Add({"2", "", "", "", "", "", "", "", "", "", "", "", "", ""}, {1, 2, 5, 6, 8, 12})
+        .Save(folder / "vfp.dbf");
+    vfpMemos.Save(folder / "vfp.fpt");
+
+    auto dbase7Memos = TDbtWriter::DbaseIV(512);
+    std::string dbase7Note = dbase7Memos.Add("Observa\x87\xC6o");
+    std::string dbase7Picture = dbase7Memos.Add(kPicture);
+    TDbfWriter({{"CODIGO_DO_CLIENTE_NO_SISTEMA", '+', 4},
+                {"NOME", 'C', 20},
+                {"SALDO", 'O', 8},
+                {"QTD", 'I', 4},
+                {"MOMENTO", '@', 8},
+                {"VALOR", 'N', 20, 4},
+                {"OBS", 'M', 10},
+                {"FOTO", 'B', 10}},
+               0x8C, 0x00)
+        .LanguageDriverName("DB850PT0")
+        .Add({"1", "Concei\x87\xC6o", "-1234.5", "-2147483647", "2000-08-16 17:21:41.310", "-1234567890.1234",
+              dbase7Note, dbase7Picture})
+        .AddDeleted({"9", "x", "1", "1", "2000-01-01", "1", "", ""})
+        .Add({"2", "", "", "", "", "", "", ""})
+        .Save(folder / "sete.dbf");
+    dbase7Memos.Save(folder / "sete.dbt");
+
+    auto foxMemos = TDbtWriter::FoxPro(512);
+    std::string foxNote = foxMemos.Add("S\xC6o Paulo\r\nCentro");
+    std::string foxPicture = foxMemos.AddBinary(kPicture);
+    TDbfWriter({{"NOME", 'C', 10}, {"SALDO", 'N', 12, 2}, {"NASCEU", 'D', 8}, {"OBS", 'M', 10}, {"FIG", 'G', 10}}, 0xF5,
+               0x02)
+        .Add({"A\x87\xC6o", "1234567.89", "19800615", foxNote, foxPicture})
+        .AddDeleted({"x", "1", "20000101", "", ""})
+        .Add({"", "", "", "", ""})
+        .Save(folder / "fox.dbf");
+    foxMemos.Save(folder / "fox.fpt");
+
+    TDbfWriter({{"NOME", 'C', 10}, {"SALARIO", 'N', 8, 3}}, 0x02)
+        .Add({"Joe", "6.000"})
+        .AddDeleted({"x", "1.000"})
+        .Add({"", "    .   "})
+        .Save(folder / "foxbase.dbf");
+}
+
+// Each table of SaveEveryFlavour with the table that receives it and the rows
+// that are there after the copy, read back by `select`.
+struct TFlavourCopy {
+    const char* table;
+    std::string create;
+    std::string select;
+    std::vector<std::vector<std::string>> rows;
+};
+
 }  // namespace
 
 TEST(DbaseCopy, EveryMappedTypeCopiesIntoSqliteExactly) {
@@ -229,4 +317,102 @@ TEST(DbaseCopy, CopyIntoAFolderEndsWithTheIsolationRefusalAndLeavesTheFilesAsThe
     view.TabDes.Close();
     EXPECT_EQ(testsupport::ReadFileBytes(view.Folder("Destino.dbf")), dbfBefore);
     EXPECT_EQ(testsupport::ReadFileBytes(view.Folder("Destino.dbt")), dbtBefore);
+}
+
+TEST(DbaseCopy, FoxProVisualFoxProAndDbase7TablesCopyIntoSqliteExactly) {
+    const std::string picture = "x'" + kPictureHex + "'";
+    const TFlavourCopy copies[] = {
+        {"vfp",
+         "CREATE TABLE vfp (id INTEGER PRIMARY KEY AUTOINCREMENT, nome VARCHAR(20), apelido VARCHAR(10),"
+         " codigo INTEGER, peso DOUBLE, qtd INTEGER, preco DECIMAL(18,4), dia DATE, quando DATETIME, ativo BOOLEAN,"
+         " obs TEXT, foto BLOB, chave BLOB, senha BLOB)",
+         "SELECT * FROM vfp ORDER BY id",
+         {{"1", "José da Silva", "Zé", "42", "-1.5", "-7", "-1234.5678", "2024-02-29", "2024-02-29 13:45:07.123", "1",
+           "Observação\r\nlinha 2", picture, "x'0001ff'", "x'616200ff'"},
+          {"2", "NULL", "NULL", "NULL", "0.0", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL",
+           "NULL"}}},
+        {"sete",
+         "CREATE TABLE sete (codigo_do_cliente_no_sistema INTEGER PRIMARY KEY AUTOINCREMENT, nome VARCHAR(20),"
+         " saldo DOUBLE, qtd INTEGER, momento DATETIME, valor DECIMAL(20,4), obs TEXT, foto BLOB)",
+         "SELECT * FROM sete ORDER BY 1",
+         {{"1", "Conceição", "-1234.5", "-2147483647", "2000-08-16 17:21:41.310", "-1234567890.1234", "Observação",
+           picture},
+          {"2", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"}}},
+        {"fox",
+         "CREATE TABLE fox (nome VARCHAR(10), saldo DOUBLE, nasceu DATE, obs TEXT, fig BLOB)",
+         "SELECT * FROM fox ORDER BY rowid",
+         {{"Ação", "1234567.89", "1980-06-15", "São Paulo\r\nCentro", picture},
+          {"NULL", "NULL", "NULL", "NULL", "NULL"}}},
+        {"foxbase",
+         "CREATE TABLE foxbase (nome VARCHAR(10), salario DOUBLE)",
+         "SELECT * FROM foxbase ORDER BY rowid",
+         {{"Joe", "6.0"}, {"NULL", "NULL"}}},
+    };
+    for (const auto& c : copies) {
+        TDbaseCopyView view;
+        SaveEveryFlavour(view.Folder(""));
+        view.sqlite.Exec(c.create + "; INSERT INTO " + c.table + " DEFAULT VALUES");
+        EXPECT_EQ(view.Copy("PASTA", c.table, "BANCO", c.table), kCopied) << c.table;
+        EXPECT_EQ(view.sqlite.Query(c.select), c.rows) << c.table;
+    }
+}
+
+TEST(DbaseCopy, FoxProVisualFoxProAndDbase7TablesCopyIntoPostgresqlExactly) {
+    const TFlavourCopy copies[] = {
+        {"vfp",
+         "CREATE TABLE vfp (id serial, nome varchar(20), apelido varchar(10), codigo integer, peso double precision,"
+         " qtd integer, preco numeric(18,4), dia date, quando timestamp(3), ativo boolean, obs text, foto bytea,"
+         " chave bytea, senha bytea)",
+         "SELECT id, nome, apelido, codigo, peso, qtd, preco, dia, quando, ativo, obs, encode(foto, 'hex'),"
+         " encode(chave, 'hex'), encode(senha, 'hex') FROM vfp ORDER BY id",
+         {{"1", "José da Silva", "Zé", "42", "-1.5", "-7", "-1234.5678", "2024-02-29", "2024-02-29 13:45:07.123", "t",
+           "Observação\r\nlinha 2", kPictureHex, "0001ff", "616200ff"},
+          {"2", "NULL", "NULL", "NULL", "0", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"}}},
+        {"sete",
+         "CREATE TABLE sete (codigo_do_cliente_no_sistema serial, nome varchar(20), saldo double precision,"
+         " qtd integer, momento timestamp(3), valor numeric(20,4), obs text, foto bytea)",
+         "SELECT codigo_do_cliente_no_sistema, nome, saldo, qtd, momento, valor, obs, encode(foto, 'hex')"
+         " FROM sete ORDER BY 1",
+         {{"1", "Conceição", "-1234.5", "-2147483647", "2000-08-16 17:21:41.31", "-1234567890.1234", "Observação",
+           kPictureHex},
+          {"2", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"}}},
+        {"fox",
+         "CREATE TABLE fox (nome varchar(10), saldo double precision, nasceu date, obs text, fig bytea)",
+         "SELECT nome, saldo, nasceu, obs, encode(fig, 'hex') FROM fox ORDER BY nome NULLS LAST",
+         {{"Ação", "1234567.89", "1980-06-15", "São Paulo\r\nCentro", kPictureHex},
+          {"NULL", "NULL", "NULL", "NULL", "NULL"}}},
+        {"foxbase",
+         "CREATE TABLE foxbase (nome varchar(10), salario double precision)",
+         "SELECT * FROM foxbase ORDER BY nome NULLS LAST",
+         {{"Joe", "6"}, {"NULL", "NULL"}}},
+    };
+    for (const auto& c : copies) {
+        TDbasePgCopyView view;
+        SaveEveryFlavour(view.Folder(""));
+        view.pg.Exec(c.create + "; INSERT INTO " + c.table + " DEFAULT VALUES");
+        EXPECT_EQ(view.Copy("PASTA", c.table, "PG", c.table), kCopied) << c.table;
+        EXPECT_EQ(view.pg.Query(c.select), c.rows) << c.table;
+    }
+}
+
+TEST(DbaseCopy, CopyIntoAFoxProFolderEndsWithTheIsolationRefusalAndLeavesTheFilesAsTheyWere) {
+    TDbaseCopyView view;
+    SaveEveryFlavour(view.Folder(""));
+    const std::vector<std::string> files = {"vfp.dbf", "vfp.fpt", "sete.dbf", "sete.dbt"};
+    std::vector<std::string> before;
+    for (const auto& file : files) before.push_back(testsupport::ReadFileBytes(view.Folder(file)));
+    view.sqlite.Exec(
+        "CREATE TABLE origem (id INTEGER, nome VARCHAR(20), obs TEXT);"
+        " INSERT INTO origem VALUES (1, 'Novo', 'novo memo'), (2, 'Outro', NULL)");
+
+    for (const char* destination : {"vfp", "sete"}) {
+        EXPECT_EQ(view.Copy("BANCO", "origem", "PASTA", destination),
+                  "Erro ao tentar copiar dados: DbDes: O nível de isolamento da transação deve ser dirty read para os "
+                  "banco de dados locais")
+            << destination;
+    }
+    view.TabDes.Close();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(testsupport::ReadFileBytes(view.Folder(files[i])), before[i]) << files[i];
+    }
 }

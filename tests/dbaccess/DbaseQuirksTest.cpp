@@ -175,12 +175,13 @@ TEST(DbaseQuirks, MemoClaimsPastTheFileDataFailAtOnceWithBoundedMemory) {
     struct TCase {
         const char* name;
         unsigned char version;
-        std::function<void(const std::filesystem::path& dbt)> write;
+        const char* memoFile;
+        std::function<void(const std::filesystem::path& memos)> write;
         std::string block;  // the M field's value
         std::string failure;
     };
     const TCase cases[] = {
-        {"DbaseIvLengthOfTwoGigabytesInASparseFile", 0x8B,
+        {"DbaseIvLengthOfTwoGigabytesInASparseFile", 0x8B, "t.dbt",
          [](const std::filesystem::path& dbt) {
              auto memos = TDbtWriter::DbaseIV(512);
              memos.Add(std::string(3000, 'x'));
@@ -189,42 +190,59 @@ TEST(DbaseQuirks, MemoClaimsPastTheFileDataFailAtOnceWithBoundedMemory) {
              WriteSparse(dbt, bytes, kThreeGigabytes);
          },
          "1", "o memo do bloco 1 passa do fim do arquivo"},
-        {"DbaseIiiWithoutEndMarkInASparseFile", 0x83,
+        {"DbaseIiiWithoutEndMarkInASparseFile", 0x83, "t.dbt",
          [](const std::filesystem::path& dbt) {
              WriteSparse(dbt, TDbtWriter::DbaseIII().Bytes() + std::string(3000, 'x'), kThreeGigabytes);
          },
          "1", "o memo do bloco 1 não tem marca de fim"},
-        {"DbaseIiiWithoutEndMarkInALargeFile", 0x83,
+        {"DbaseIiiWithoutEndMarkInALargeFile", 0x83, "t.dbt",
          [](const std::filesystem::path& dbt) {
              testsupport::WriteFileBytes(dbt, TDbtWriter::DbaseIII().Bytes() + std::string(96 << 20, 'x'));
          },
          "1", "o memo do bloco 1 não tem marca de fim"},
-        {"DbaseIiiBlockInAHole", 0x83,
+        {"DbaseIiiBlockInAHole", 0x83, "t.dbt",
          [](const std::filesystem::path& dbt) {
              auto memos = TDbtWriter::DbaseIII();
              memos.Add("curto");
              WriteSparse(dbt, memos.Bytes(), kThreeGigabytes);
          },
          "5000", "o bloco de memo 5000 está fora do arquivo"},
-        {"DbaseIvBlockInAHole", 0x8B,
+        {"DbaseIvBlockInAHole", 0x8B, "t.dbt",
          [](const std::filesystem::path& dbt) {
              auto memos = TDbtWriter::DbaseIV(512);
              memos.Add("curto");
              WriteSparse(dbt, memos.Bytes(), kThreeGigabytes);
          },
          "5000", "o bloco de memo 5000 está fora do arquivo"},
+        {"FoxProLengthOfTwoGigabytesInASparseFile", 0xF5, "t.fpt",
+         [](const std::filesystem::path& fpt) {
+             auto memos = TDbtWriter::FoxPro(64);
+             memos.Add(std::string(3000, 'x'));
+             std::string bytes = memos.Bytes();
+             bytes[512 + 4] = 0x7F;  // the length, big-endian
+             WriteSparse(fpt, bytes, kThreeGigabytes);
+         },
+         "8", "o memo do bloco 8 passa do fim do arquivo"},
+        {"FoxProBlockInAHole", 0xF5, "t.fpt",
+         [](const std::filesystem::path& fpt) {
+             auto memos = TDbtWriter::FoxPro(64);
+             memos.Add("curto");
+             WriteSparse(fpt, memos.Bytes(), kThreeGigabytes);
+         },
+         "5000000", "o bloco de memo 5000000 está fora do arquivo"},
     };
     for (const auto& c : cases) {
         TDbaseFolder folder;
         TDbfWriter({{"OBS", 'M', 10}}, c.version).Add({c.block}).Save(folder / "t.dbf");
-        c.write(folder / "t.dbt");
+        c.write(folder / c.memoFile);
         folder.Open("t");
 
         bench::ResetPeakResident();
         long before = bench::PeakResidentKb();
         std::string failure = FailureOf([&] { folder.ReadAll(); });
         long grownKb = bench::PeakResidentKb() - before;
-        EXPECT_EQ(failure, "O arquivo '" + (folder / "t.dbt").string() + "' está danificado: " + c.failure) << c.name;
+        EXPECT_EQ(failure, "O arquivo '" + (folder / c.memoFile).string() + "' está danificado: " + c.failure)
+            << c.name;
         EXPECT_LT(grownKb, 16 * 1024) << c.name;
     }
 }

@@ -1,5 +1,5 @@
 // Writes the fuzz target's starting inputs into the folder given: valid tables
-// of each field type and memo format, in the target's input form.
+// of each flavour, field type and memo format, in the target's input form.
 
 #include <filesystem>
 #include <fstream>
@@ -7,6 +7,9 @@
 
 #include "support/DbfWriter.h"
 
+using testsupport::kVfpAutoInc;
+using testsupport::kVfpBinary;
+using testsupport::kVfpNullable;
 using testsupport::TDbfWriter;
 using testsupport::TDbtWriter;
 
@@ -64,5 +67,57 @@ int main(int argc, char** argv) {
         .Add({"*******************", "****", "99999999999999999999", "", ""})
         .Add({"99999999999999999999", "922337203685477.58", "-0.000001", "x", "y"});
     Save(folder, "other-writers", others.Bytes(), "");
+
+    // Visual FoxPro: every type, _NullFlags over two bytes, a .fpt of 32-byte blocks.
+    auto fpt = TDbtWriter::FoxPro(32);
+    std::string text = fpt.Add("memo do Visual FoxPro");
+    std::string blob = fpt.AddBinary(std::string("\0\x1A\xFF\x01", 4));
+    TDbfWriter visualFoxPro({{"ID", 'I', 4, 0, kVfpAutoInc},
+                             {"NOME", 'C', 8, 0, kVfpNullable},
+                             {"APELIDO", 'V', 6, 0, kVfpNullable},
+                             {"PESO", 'B', 8, 2},
+                             {"QTD", 'I', 4, 0, kVfpNullable},
+                             {"PRECO", 'Y', 8, 4, kVfpNullable},
+                             {"QUANDO", 'T', 8, 0, kVfpNullable},
+                             {"OBS", 'M', 4},
+                             {"FOTO", 'W', 4},
+                             {"CHAVE", 'Q', 4, 0, kVfpNullable},
+                             {"SENHA", 'C', 4, 0, kVfpBinary}},
+                            0x32, 0x03);
+    visualFoxPro
+        .Add({"1", "Jos\xE9", "Z\xE9", "-1.5", "-7", "-1234.5678", "2024-02-29 13:45:07.999", text, blob, "ab", "x"})
+        .AddDeleted({"2", "x", "x", "1", "1", "1", "2000-01-01", "", "", "", ""})
+        .Add({"3", "", "", "", "", "", "", "", "", "", ""}, {1, 2, 4, 5, 6, 9})
+        .Add({"4", "cheio", "seis!!", "0", "0", "0", "0001-01-01", "", "", "quat", ""});
+    Save(folder, "visual-foxpro", visualFoxPro.Bytes(), fpt.Bytes());
+
+    // FoxPro 2.x: block numbers as digits, code page 850, text and pictures.
+    auto fpt2 = TDbtWriter::FoxPro(64);
+    std::string note = fpt2.Add("A\x87\xC6o " + std::string(100, 'm'));
+    std::string picture = fpt2.AddBinary("\x89PNG\r\n\x1A\n");
+    TDbfWriter foxPro({{"NOME", 'C', 6}, {"OBS", 'M', 10}, {"FIG", 'P', 10}, {"OLE", 'G', 10}}, 0xF5, 0x02);
+    foxPro.Add({"a", note, picture, ""}).Add({"b", "", "", picture}).Add({"c", "0", "99", ""});
+    Save(folder, "foxpro", foxPro.Bytes(), fpt2.Bytes());
+
+    // dBASE 7: 48-byte descriptors, the language driver name, its binary types.
+    auto dbt7 = TDbtWriter::DbaseIV(512);
+    std::string note7 = dbt7.Add("memo do dBASE 7");
+    TDbfWriter dbase7({{"CODIGO_DO_CLIENTE", '+', 4},
+                       {"SALDO", 'O', 8},
+                       {"QTD", 'I', 4},
+                       {"MOMENTO", '@', 8},
+                       {"OBS", 'M', 10},
+                       {"FOTO", 'B', 10}},
+                      0x8C, 0x00);
+    dbase7.LanguageDriverName("DB850PT0")
+        .Add({"1", "-1234.5", "-7", "2000-08-16 17:21:41.310", note7, note7})
+        .Add({"2", "", "", "", "", ""})
+        .AddDeleted({"3", "1", "1", "0001-01-01", "", ""});
+    Save(folder, "dbase7", dbase7.Bytes(), dbt7.Bytes());
+
+    // FoxBASE and dBASE II: the 521-byte header.
+    TDbfWriter foxBase({{"EMP:NMBR", 'N', 3}, {"NOME", 'C', 10}, {"SALARIO", 'N', 8, 3}, {"ATIVO", 'L', 1}}, 0x02);
+    foxBase.Add({"2", "Stegman", "6.000", "T"}).AddDeleted({"9", "x", "1.000", "F"}).Add({"3", "", "    .   ", " "});
+    Save(folder, "foxbase", foxBase.Bytes(), "");
     return 0;
 }
