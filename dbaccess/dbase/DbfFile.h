@@ -41,7 +41,7 @@ public:
     const TReadOnlyFile& File() const { return m_file; }
     const std::vector<TDbfColumn>& Columns() const { return m_columns; }
     TDbfFlavour Flavour() const { return m_flavour; }
-    // The memo files the table's memos may be in, the one to look for first first.
+    // The memo files the table's memos may be in, in the order to look for them.
     std::span<const TMemoCandidate> MemoFiles() const;
     // The character set the header names: dBASE 7's language driver name when
     // it names one iconv knows, else the language driver byte's code page, else
