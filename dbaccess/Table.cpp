@@ -59,10 +59,11 @@ void TTable::Open() {
     }
     m_cursor = std::move(cursor);
     m_fields = std::move(fields);
+    m_current.assign(m_fields.size(), TVariant{});
+    m_decoded.assign(m_fields.size(), 0);
     m_row.assign(m_fields.size(), TVariant{});
     m_assigned.assign(m_fields.size(), 0);
     m_appending = false;
-    ++m_rowNumber;
     m_database = &database;
     database.Attach(*this);
 }
@@ -74,6 +75,8 @@ void TTable::Close() {
     m_appending = false;
     m_fields.clear();
     m_cursor.reset();
+    m_current.clear();
+    m_decoded.clear();
     m_row.clear();
     m_assigned.clear();
 }
@@ -82,17 +85,21 @@ void TTable::CheckActive() const {
     if (!Active()) throw EDatabaseError(m_name + ": " + msg::kTableClosed);
 }
 
+void TTable::ForgetCurrentRow() {
+    std::fill(m_decoded.begin(), m_decoded.end(), 0);
+}
+
 void TTable::First() {
     CheckActive();
     m_appending = false;
-    ++m_rowNumber;
+    ForgetCurrentRow();
     m_cursor->First();
 }
 
 void TTable::Next() {
     CheckActive();
     m_appending = false;
-    ++m_rowNumber;
+    ForgetCurrentRow();
     m_cursor->Next();
 }
 
@@ -115,7 +122,7 @@ TField* TTable::FindField(std::string_view fieldName) {
 void TTable::EmptyTable() {
     CheckActive();
     m_appending = false;
-    ++m_rowNumber;
+    ForgetCurrentRow();
     m_cursor->Empty();
 }
 
@@ -136,7 +143,47 @@ void TTable::Post() {
     }
     m_cursor->Insert(m_assigned, m_row);
     m_appending = false;
-    ++m_rowNumber;
+    ForgetCurrentRow();
+}
+
+const TVariant& TTable::Value(int column) {
+    static const TVariant kNullValue{};
+    CheckActive();
+    auto index = static_cast<std::size_t>(column);
+    if (m_appending) return m_assigned.at(index) ? m_row[index] : kNullValue;
+    if (m_decoded.at(index)) return m_current[index];
+    if (m_cursor->Eof()) return kNullValue;
+    m_cursor->Read(column, m_current[index]);  // a null reads as TNull
+    m_decoded[index] = 1;
+    return m_current[index];
+}
+
+TVariant& TTable::NewValue(int column) {
+    if (!Active() || !m_appending) throw EDatabaseError(m_name + ": " + msg::kNotEditing);
+    const TField& field = Fields(column);
+    if (field.ReadOnly()) {
+        std::string message = Format(msg::kFieldReadOnly, {field.FieldName()});
+        if (IsBlobType(field.DataType())) message = m_name + ": " + message;
+        throw EDatabaseError(message);
+    }
+    auto index = static_cast<std::size_t>(column);
+    m_assigned[index] = 1;
+    return m_row[index];
+}
+
+bool TTable::HandOver(int column, TVariant& slot) {
+    auto index = static_cast<std::size_t>(column);
+    if (m_appending || index >= m_decoded.size() || !m_decoded[index]) return false;
+    TVariant& value = m_current[index];
+    if (auto* a = std::get_if<std::string>(&value), *b = std::get_if<std::string>(&slot); a && b) {
+        a->swap(*b);
+    } else if (auto* c = std::get_if<TBytes>(&value), *d = std::get_if<TBytes>(&slot); c && d) {
+        c->data.swap(d->data);
+    } else {
+        return false;
+    }
+    m_decoded[index] = 0;
+    return true;
 }
 
 void TTable::FlushWrites() {

@@ -62,13 +62,29 @@ public:
     // ("Campo '%s' deve ter um valor"), then inserts the row.
     void Post();
 
-private:
-    friend class TField;
+    // The row model that the fields are handles on. A column of the current row
+    // is decoded from the database the first time it is asked for on that row
+    // (never for a column nobody reads, so that its value cannot fail a copy
+    // that does not use it), then kept until the cursor moves.
+    // The current row's value of a column, or the new row's while appending
+    // (null where not written); null past the end.
+    const TVariant& Value(int column);
+    // The new row's slot of a column, marked as written. Fails while not
+    // appending and for a ReadOnly column ("Campo '%s' não pode ser modificado",
+    // prefixed with the table's name for the blob family).
+    TVariant& NewValue(int column);
+    // Trades the buffers of the current row's decoded text or bytes of a column
+    // with those of `slot` (of the same kind) rather than copying them; the
+    // column is decoded again if asked. False when there is nothing to trade.
+    bool HandOver(int column, TVariant& slot);
 
+private:
     void DatabaseClosing() override { Close(); }
     void FlushWrites() override;
     TDatabase& Database() const;
     void CheckActive() const;
+    // The cursor moved, or may have: every column of the current row is decoded anew.
+    void ForgetCurrentRow();
 
     std::string m_name;
     std::string m_databaseName;
@@ -77,9 +93,10 @@ private:
     std::unique_ptr<TDriverTable> m_cursor;
     std::vector<std::unique_ptr<TField>> m_fields;
     bool m_appending = false;
-    std::uint64_t m_rowNumber = 1;  // changes whenever the current row may have changed
-    std::vector<TVariant> m_row;    // the new row, by column
-    std::vector<char> m_assigned;   // which columns of the new row were written
+    std::vector<TVariant> m_current;  // the current row, by column
+    std::vector<char> m_decoded;      // which columns of m_current hold the current row's value
+    std::vector<TVariant> m_row;      // the new row, by column
+    std::vector<char> m_assigned;     // which columns of the new row were written
 };
 
 }  // namespace dbaccess
