@@ -12,11 +12,11 @@ using namespace dbaccess;
 
 namespace {
 
-// A source field with its counterpart and rule, worked out once per run since
-// neither table's fields change while it copies.
+// A source column with its counterpart's column and the rule between them,
+// worked out once per run since neither table's fields change while it copies.
 struct TPairing {
-    TField* source;
-    TField* destination;
+    int source;
+    int destination;
     TTransferRule rule;
 };
 
@@ -24,11 +24,11 @@ std::vector<TPairing> PairFields(TTable& source, TTable& destination) {
     std::vector<TPairing> pairings;
     for (int i = 0; i < source.FieldCount(); ++i) {
         TField& field = source.Fields(i);
-        TField* counterpart = FindCounterpart(field.FieldName(), destination);
-        if (!counterpart) continue;
-        TTransferRule rule = SelectTransferRule(counterpart->DataType(), field.DataType());
+        int counterpart = CounterpartColumn(field.FieldName(), destination);
+        if (counterpart < 0) continue;
+        TTransferRule rule = SelectTransferRule(destination.Fields(counterpart).DataType(), field.DataType());
         // A pair without a rule writes nothing; leaving it out spares the per-row test.
-        if (rule != trNone) pairings.push_back({&field, counterpart, rule});
+        if (rule != trNone) pairings.push_back({i, counterpart, rule});
     }
     return pairings;
 }
@@ -92,8 +92,10 @@ void CopyRows(TDatabase& destinationDb, TTable& source, TTable& destination) {
     const std::vector<TPairing> pairings = PairFields(source, destination);
     while (!source.Eof()) {
         destination.Append();
+        // The source row's values are decoded as the pairs ask for them; a null is skipped.
         for (const TPairing& pairing : pairings) {
-            if (!pairing.source->IsNull()) TransferValue(pairing.rule, *pairing.source, *pairing.destination);
+            if (IsNull(source.Value(pairing.source))) continue;
+            TransferValue(pairing.rule, source.Fields(pairing.source), destination.Fields(pairing.destination));
         }
         destination.Post();
         source.Next();

@@ -8,6 +8,10 @@ TField* FindCounterpart(std::string_view fieldName, TTable& destination) {
     return destination.FindField(fieldName);
 }
 
+int CounterpartColumn(std::string_view fieldName, const TTable& destination) {
+    return destination.FindFieldIndex(fieldName);
+}
+
 bool IsCompatiblePair(TFieldType destinationType, TFieldType sourceType) {
     TTransferRule rule = SelectTransferRule(destinationType, sourceType);
     return rule == trGeneric || rule == trFloatToInteger || rule == trIntegerToFloat;

@@ -26,6 +26,8 @@ enum TTransferRule {
 // The destination field whose name equals `fieldName` without regard to case
 // (AÇÃO and ação are equal), first in column order; null when there is none.
 TField* FindCounterpart(std::string_view fieldName, TTable& destination);
+// The column of that field, or -1.
+int CounterpartColumn(std::string_view fieldName, const TTable& destination);
 
 // True for the pairs of trGeneric, trFloatToInteger and trIntegerToFloat: the
 // ones that count for the compatibility check.

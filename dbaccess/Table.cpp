@@ -113,10 +113,15 @@ void TTable::ReleaseRead() noexcept {
 }
 
 TField* TTable::FindField(std::string_view fieldName) {
-    for (auto& field : m_fields) {
-        if (SameText(field->FieldName(), fieldName)) return field.get();
+    int index = FindFieldIndex(fieldName);
+    return index < 0 ? nullptr : &Fields(index);
+}
+
+int TTable::FindFieldIndex(std::string_view fieldName) const {
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        if (SameText(m_fields[i]->FieldName(), fieldName)) return static_cast<int>(i);
     }
-    return nullptr;
+    return -1;
 }
 
 void TTable::EmptyTable() {

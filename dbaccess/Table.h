@@ -53,6 +53,8 @@ public:
     TField& Fields(int index) { return *m_fields.at(static_cast<std::size_t>(index)); }
     // The first field whose name equals `fieldName` without regard to case, or null.
     TField* FindField(std::string_view fieldName);
+    // The column of that field, or -1.
+    int FindFieldIndex(std::string_view fieldName) const;
 
     // Deletes every row of the open table; the table stays open.
     void EmptyTable();
