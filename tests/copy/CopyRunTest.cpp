@@ -144,6 +144,19 @@ TEST(CopyRun, ALaterRowWithOnlyNullsStillGivesARow) {
               (Rows{{"1", "um"}, {"NULL", "vazio"}, {"3", "vazio"}}));
 }
 
+// Only the paired columns of a row are read: a value that its column cannot
+// read, in a column with no counterpart, leaves the copy alone.
+TEST(CopyRun, ColumnsWithoutCounterpartAreNeverRead) {
+    TCopyHarness harness;
+    harness.ori.Exec(
+        "CREATE TABLE src (id INT, sobra INT);"
+        "INSERT INTO src VALUES (1, 'quarenta'), (2, 'x'), (3, NULL)");
+    MakeDestination(harness.des, "id INT");
+    harness.Copy("src", "dst");
+    EXPECT_EQ(harness.LastMessage(), kSuccess);
+    EXPECT_EQ(harness.des.Query("SELECT id FROM dst ORDER BY rowid"), (Rows{{"1"}, {"2"}, {"3"}}));
+}
+
 TEST(CopyRun, AFailingRowRollsBackToTheOldRows) {
     struct TCase {
         const char* name;
