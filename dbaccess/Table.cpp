@@ -1,5 +1,6 @@
 #include "Table.h"
 
+#include <algorithm>
 #include <set>
 
 #include "Engine.h"

@@ -68,6 +68,7 @@ public:
     // is decoded from the database the first time it is asked for on that row
     // (never for a column nobody reads, so that its value cannot fail a copy
     // that does not use it), then kept until the cursor moves.
+
     // The current row's value of a column, or the new row's while appending
     // (null where not written); null past the end.
     const TVariant& Value(int column);
