@@ -20,12 +20,17 @@ TVariant& TField::Slot() {
 }
 
 void TField::SetVariant(const TVariant& value) {
+    // The kind the column keeps as it is: no conversion to look up.
+    if (value.index() == m_plainKind) {
+        Slot() = value;
+        return;
+    }
     WriteVariant(*this, value);
 }
 
 void TField::SetFromField(TField& source) {
     const TVariant& value = source.AsVariant();
-    if (!StoresUnchanged(m_def, m_plainKind, value)) return WriteVariant(*this, value);
+    if (!StoresUnchanged(m_def, m_plainKind, value)) return SetVariant(value);
     TVariant& slot = Slot();
     if (!source.m_table.HandOver(source.m_index, slot)) slot = value;
 }
