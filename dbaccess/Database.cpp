@@ -54,12 +54,12 @@ void TDatabase::Close() {
 }
 
 std::string TDatabase::EngineType() const {
-    return m_connection ? m_connection->EngineType() : std::string();
+    return m_connection ? m_connection->Capabilities().engineType : std::string();
 }
 
 void TDatabase::StartTransaction() {
     TDriverConnection& connection = Connection();
-    if (connection.EngineType() == "STANDARD" && TransIsolation != tiDirtyRead) {
+    if (!connection.Capabilities().readCommitted && TransIsolation != tiDirtyRead) {
         throw EDatabaseError(Prefixed(msg::kLocalIsolation));
     }
     if (connection.InTransaction()) throw EDatabaseError(Prefixed(msg::kTransactionActive));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "AliasConfig.h"
+#include "ExclusiveUse.h"
 #include "FieldType.h"
 #include "Variant.h"
 
@@ -22,6 +24,21 @@ struct TFieldDef {
     // The column keeps any decimal number exactly (a server's decimal type): a
     // number too wide for the type code's own kind is written as its decimal text.
     bool exactDecimals = false;
+};
+
+// Which columns of a new row were written; the others get the table's defaults.
+class TWrittenColumns {
+public:
+    // Sizes the set to the table's columns, none written.
+    void Reset(std::size_t columnCount) { m_written.assign(columnCount, 0); }
+    void Clear() { std::fill(m_written.begin(), m_written.end(), 0); }
+    void Add(std::size_t column) { m_written[column] = 1; }
+    bool Contains(std::size_t column) const { return m_written[column] != 0; }
+    std::size_t ColumnCount() const { return m_written.size(); }
+    bool operator==(const TWrittenColumns&) const = default;
+
+private:
+    std::vector<char> m_written;  // by column; char, not bool, so a test is one load
 };
 
 // An open table: a forward cursor over its rows in default index order, and
@@ -42,8 +59,6 @@ public:
     // again and stands on the same row. Never fails.
     virtual void ReleaseRead() noexcept {}
 
-    // The current row's column; only valid while not at the end.
-    virtual bool IsNull(int column) = 0;
     // Reads the current row's column as the kind of its type code, or a number
     // of ftFloat, ftCurrency or ftBCD that the kind would change as its exact
     // decimal text; fails with "Valor inválido para o campo '%s'" when the
@@ -52,11 +67,21 @@ public:
 
     // Deletes every row, inside the connection's transaction if one is active.
     virtual void Empty() = 0;
-    // Inserts one row: the columns whose `assigned` flag is set take their value
-    // from `row` (already of their field's kind); the others get the table's defaults.
-    virtual void Insert(const std::vector<char>& assigned, const std::vector<TVariant>& row) = 0;
-    // Sends any inserts the driver holds back; a refused row fails here at the latest.
-    virtual void Flush() {}
+    // Inserts one row: the `written` columns take their value from `row`
+    // (already of their field's kind); the others get the table's defaults. A
+    // driver may hold rows back until FinishWriting.
+    virtual void Insert(const TWrittenColumns& written, const std::vector<TVariant>& row) = 0;
+    // Ends a run of inserts: rows held back are sent, and a refused row fails
+    // here at the latest. The core calls it before a commit.
+    virtual void FinishWriting() {}
+};
+
+// What a database can do, for the core to decide what it refuses.
+struct TCapabilities {
+    // The engine's type of the database: "STANDARD" for local file tables.
+    std::string engineType;
+    // Whether it takes read-committed transactions; local file tables do not.
+    bool readCommitted = true;
 };
 
 // A connection to one database.
@@ -64,10 +89,10 @@ class TDriverConnection {
 public:
     virtual ~TDriverConnection() = default;
 
-    // The engine's type of this database: "STANDARD" for local file tables.
-    virtual std::string EngineType() const = 0;
+    virtual TCapabilities Capabilities() const = 0;
 
-    // Read committed. A database of local file tables refuses it.
+    // Read committed, or dirty read where readCommitted is false, as the core
+    // asks after its own refusals; a driver without transactions fails it.
     virtual void StartTransaction() = 0;
     virtual void Commit() = 0;
     // Does nothing when no transaction is active.
@@ -76,7 +101,11 @@ public:
 
     // The ordinary tables, as names that OpenTable accepts.
     virtual std::vector<std::string> TableNames() = 0;
-    virtual std::unique_ptr<TDriverTable> OpenTable(const std::string& tableName, bool exclusive) = 0;
+    // Opens the table that `tableName` names as ResolveTableName resolves it,
+    // failing with "Tabela não encontrada: '%s'" when none does. Once it has
+    // found the table, and before it takes any lock of its own on the database,
+    // the driver passes `claim` the table's identity.
+    virtual std::unique_ptr<TDriverTable> OpenTable(const std::string& tableName, TTableClaim& claim) = 0;
 };
 
 // A user name and password from the login box.

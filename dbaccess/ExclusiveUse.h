@@ -22,4 +22,29 @@ private:
     std::string m_key;
 };
 
+// How a table is opened.
+enum class TTableAccess { Shared, Exclusive };
+
+// The opening of one table: what the driver tells the core of the table it
+// found, and the lock the core takes on it for exclusive use.
+class TTableClaim {
+public:
+    // `engineType` keeps the tables of different drivers apart.
+    TTableClaim(TTableAccess access, std::string engineType) : m_access(access), m_engineType(std::move(engineType)) {}
+
+    bool Exclusive() const { return m_access == TTableAccess::Exclusive; }
+    // `identity` is what every connection of this process to the table shares
+    // (the database's canonical place and the table's name, by the driver's
+    // rules of case); `shownName` names it in the failure. For exclusive use,
+    // takes the lock, failing with "Tabela em uso: '%s'" while another holds it.
+    void Claim(const std::string& identity, const std::string& shownName);
+    // The lock taken, to be held while the table is open.
+    TExclusiveLock TakeLock() { return std::move(m_lock); }
+
+private:
+    TTableAccess m_access;
+    std::string m_engineType;
+    TExclusiveLock m_lock;
+};
+
 }  // namespace dbaccess

@@ -43,7 +43,6 @@ inline constexpr const char* kFieldRequired = "Campo '%s' deve ter um valor";
 inline constexpr const char* kFieldOutOfRange = "Valor do campo '%s' está fora de faixa";
 inline constexpr const char* kFieldBadVariant = "Tipo ou tamanho da variante inválido para o campo '%s'";
 inline constexpr const char* kFieldBadValue = "Valor inválido para o campo '%s'";
-inline constexpr const char* kFieldAccess = "Não é possível acessar o campo '%s' do tipo %s";
 inline constexpr const char* kNotAnInteger = "'%s' is not a valid integer value";
 
 }  // namespace dbaccess::msg

@@ -37,7 +37,9 @@ void TTable::Open() {
     if (Active()) return;
     if (m_tableName.empty()) throw EDatabaseError(m_name + ": " + msg::kNoTableName);
     TDatabase& database = Database();
-    auto cursor = database.Connection().OpenTable(m_tableName, Exclusive);
+    TDriverConnection& connection = database.Connection();
+    TTableClaim claim(Exclusive ? TTableAccess::Exclusive : TTableAccess::Shared, connection.Capabilities().engineType);
+    auto cursor = connection.OpenTable(m_tableName, claim);
 
     // Names are unique without regard to case: a later duplicate gets a suffix
     // that no column of the table has as its own name.
@@ -59,11 +61,12 @@ void TTable::Open() {
         fields.push_back(std::make_unique<TField>(*this, static_cast<int>(i), std::move(def)));
     }
     m_cursor = std::move(cursor);
+    m_lock = claim.TakeLock();
     m_fields = std::move(fields);
     m_current.assign(m_fields.size(), TVariant{});
     m_decoded.assign(m_fields.size(), 0);
     m_row.assign(m_fields.size(), TVariant{});
-    m_assigned.assign(m_fields.size(), 0);
+    m_assigned.Reset(m_fields.size());
     m_appending = false;
     m_database = &database;
     database.Attach(*this);
@@ -76,10 +79,11 @@ void TTable::Close() {
     m_appending = false;
     m_fields.clear();
     m_cursor.reset();
+    m_lock = {};
     m_current.clear();
     m_decoded.clear();
     m_row.clear();
-    m_assigned.clear();
+    m_assigned.Reset(0);
 }
 
 void TTable::CheckActive() const {
@@ -135,7 +139,7 @@ void TTable::EmptyTable() {
 void TTable::Append() {
     CheckActive();
     // Values stay in place so their buffers are reused; only the flags say what is written.
-    std::fill(m_assigned.begin(), m_assigned.end(), 0);
+    m_assigned.Clear();
     m_appending = true;
 }
 
@@ -156,7 +160,10 @@ const TVariant& TTable::Value(int column) {
     static const TVariant kNullValue{};
     CheckActive();
     auto index = static_cast<std::size_t>(column);
-    if (m_appending) return m_assigned.at(index) ? m_row[index] : kNullValue;
+    if (m_appending) {
+        const TVariant& slot = m_row.at(index);
+        return m_assigned.Contains(index) ? slot : kNullValue;
+    }
     if (m_decoded.at(index)) return m_current[index];
     if (m_cursor->Eof()) return kNullValue;
     m_cursor->Read(column, m_current[index]);  // a null reads as TNull
@@ -173,7 +180,7 @@ TVariant& TTable::NewValue(int column) {
         throw EDatabaseError(message);
     }
     auto index = static_cast<std::size_t>(column);
-    m_assigned[index] = 1;
+    m_assigned.Add(index);
     return m_row[index];
 }
 
@@ -193,7 +200,7 @@ bool TTable::HandOver(int column, TVariant& slot) {
 }
 
 void TTable::FlushWrites() {
-    m_cursor->Flush();
+    m_cursor->FinishWriting();
 }
 
 }  // namespace dbaccess

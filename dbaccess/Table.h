@@ -94,12 +94,13 @@ private:
     std::string m_tableName;
     TDatabase* m_database = nullptr;  // while open
     std::unique_ptr<TDriverTable> m_cursor;
+    TExclusiveLock m_lock;  // while open for exclusive use; let go after the cursor
     std::vector<std::unique_ptr<TField>> m_fields;
     bool m_appending = false;
     std::vector<TVariant> m_current;  // the current row, by column
     std::vector<char> m_decoded;      // which columns of m_current hold the current row's value
     std::vector<TVariant> m_row;      // the new row, by column
-    std::vector<char> m_assigned;     // which columns of the new row were written
+    TWrittenColumns m_assigned;       // which columns of the new row were written
 };
 
 }  // namespace dbaccess

@@ -11,8 +11,6 @@ bool SameText(std::string_view a, std::string_view b);
 // A key for SameText: two names are SameText exactly when their keys are equal.
 std::string CaseKey(std::string_view text);
 
-// Number of Unicode characters in UTF-8 text.
-std::size_t CharCount(std::string_view text);
 // The text cut at its first NUL and then to at most `maxChars` characters.
 std::string_view CutText(std::string_view text, std::size_t maxChars);
 

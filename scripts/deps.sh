@@ -4,9 +4,9 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    libsqlite3-dev libpq-dev libshp-dev
+    libsqlite3-dev libpq-dev
     qt6-base-dev libgl-dev
-    libgtest-dev libgmock-dev
+    libgtest-dev
     postgresql postgresql-client
     clang libclang-rt-14-dev
     xvfb xdotool x11-apps imagemagick

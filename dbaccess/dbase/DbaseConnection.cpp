@@ -19,8 +19,8 @@ std::vector<std::string> TDbaseConnection::TableNames() {
     return dbase::TableNames(m_folder);
 }
 
-std::unique_ptr<TDriverTable> TDbaseConnection::OpenTable(const std::string& tableName, bool exclusive) {
-    return std::make_unique<TDbaseTable>(m_folder, tableName, exclusive, m_charset);
+std::unique_ptr<TDriverTable> TDbaseConnection::OpenTable(const std::string& tableName, TTableClaim& claim) {
+    return std::make_unique<TDbaseTable>(m_folder, tableName, claim, m_charset);
 }
 
 }  // namespace dbaccess::dbase

@@ -15,14 +15,14 @@ public:
     TDbaseConnection(std::filesystem::path folder, std::optional<std::string> charset)
         : m_folder(std::move(folder)), m_charset(std::move(charset)) {}
 
-    std::string EngineType() const override { return "STANDARD"; }
+    TCapabilities Capabilities() const override { return {"STANDARD", false}; }
     // Fails: the tables are only read.
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override {}
     bool InTransaction() const override { return false; }
     std::vector<std::string> TableNames() override;
-    std::unique_ptr<TDriverTable> OpenTable(const std::string& tableName, bool exclusive) override;
+    std::unique_ptr<TDriverTable> OpenTable(const std::string& tableName, TTableClaim& claim) override;
 
 private:
     std::filesystem::path m_folder;

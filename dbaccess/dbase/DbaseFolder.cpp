@@ -5,6 +5,7 @@
 
 #include "DbaseMessages.h"
 #include "dbaccess/Names.h"
+#include "dbaccess/TableNames.h"
 #include "dbaccess/Text.h"
 
 namespace dbaccess::dbase {
@@ -90,17 +91,18 @@ std::vector<std::string> TableNames(const fs::path& folder) {
 }
 
 std::optional<TFoundTable> FindTable(const fs::path& folder, const std::string& tableName) {
-    std::optional<TFoundTable> caseMatch;
-    for (const auto& table : TableFiles(folder)) {
-        if (tableName == table.shown || tableName == table.shownFile || tableName == table.stem ||
-            tableName == table.fileName) {
-            return TFoundTable{folder / table.fileName, table.shown};
-        }
-        if (!caseMatch && (SameText(table.shown, tableName) || SameText(table.shownFile, tableName))) {
-            caseMatch = TFoundTable{folder / table.fileName, table.shown};
-        }
+    auto tables = TableFiles(folder);
+    // The stem and the file name are bytes that need not be text: matched as they are.
+    std::vector<TNameCandidate> candidates;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        candidates.push_back({tables[i].shown, i});
+        candidates.push_back({tables[i].shownFile, i});
+        candidates.push_back({tables[i].stem, i, 0, true});
+        candidates.push_back({tables[i].fileName, i, 0, true});
     }
-    return caseMatch;
+    auto found = ResolveTableName(candidates, tableName);
+    if (!found) return std::nullopt;
+    return TFoundTable{folder / tables[*found].fileName, tables[*found].shown};
 }
 
 std::optional<fs::path> FindCompanion(const fs::path& table, const std::string& extension) {

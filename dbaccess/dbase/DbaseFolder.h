@@ -23,8 +23,8 @@ struct TFoundTable {
 };
 
 // The .dbf file of the table `tableName`, given as TableNames lists it or as
-// its file's stem, with or without the extension: an exact match first, else
-// one without regard to case; nullopt when there is none. Only files the
+// its file's stem, with or without the extension, resolved by the core's rules
+// (the file's own bytes only exactly); nullopt when there is none. Only files the
 // folder lists can match, so a name never reaches outside it.
 std::optional<TFoundTable> FindTable(const std::filesystem::path& folder, const std::string& tableName);
 

@@ -13,10 +13,11 @@ namespace fs = std::filesystem;
 constexpr int kDefaultCodePage = 1252;
 constexpr std::size_t kCpgMaxBytes = 256;  // a .cpg holds one short name
 
-std::string LockKey(const fs::path& path) {
+// What every connection to the table shares: its file's canonical path.
+std::string Identity(const fs::path& path) {
     std::error_code error;
     fs::path canonical = fs::canonical(path, error);
-    return "dbase\n" + (error ? fs::absolute(path, error) : canonical).string();
+    return (error ? fs::absolute(path, error) : canonical).string();
 }
 
 // The .cpg beside the table wins over the alias's code page, which wins over
@@ -46,16 +47,16 @@ std::optional<TMemoFile> MemosOf(const fs::path& tablePath, const TDbfFile& tabl
 
 }  // namespace
 
-TDbaseTable::TDbaseTable(const fs::path& folder, const std::string& tableName, bool exclusive,
+TDbaseTable::TDbaseTable(const fs::path& folder, const std::string& tableName, TTableClaim& claim,
                          const std::optional<std::string>& aliasCharset) {
     auto found = FindTable(folder, tableName);
     if (!found) throw EDatabaseError(Format(dbaccess::msg::kTableNotFound, {tableName}));
     const fs::path& path = found->path;
     m_name = found->shownName;
-    if (exclusive) m_lock = TExclusiveLock::Acquire(LockKey(path), m_name);
+    claim.Claim(Identity(path), m_name);
 
     TReadOnlyFile file = TReadOnlyFile::Open(path, ShownPath(path));
-    if (!file.TryLock(exclusive ? flExclusive : flShared)) {
+    if (!file.TryLock(claim.Exclusive() ? flExclusive : flShared)) {
         throw EDatabaseError(Format(dbaccess::msg::kTableInUse, {m_name}));
     }
     TDbfFile table(std::move(file));
@@ -68,7 +69,7 @@ void TDbaseTable::Empty() {
     throw EDatabaseError(Format(msg::kReadOnly, {m_name}));
 }
 
-void TDbaseTable::Insert(const std::vector<char>&, const std::vector<TVariant>&) {
+void TDbaseTable::Insert(const TWrittenColumns&, const std::vector<TVariant>&) {
     throw EDatabaseError(Format(msg::kReadOnly, {m_name}));
 }
 

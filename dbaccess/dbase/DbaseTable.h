@@ -11,8 +11,8 @@
 namespace dbaccess::dbase {
 
 // A dBASE or FoxPro table of a folder, open for reading. Exclusive use locks the file
-// against a second open in this process and in others; the lock goes when
-// the table does.
+// against a second open in other processes (the claim's lock keeps this one
+// out); the lock goes when the table does.
 class TDbaseTable : public TDriverTable {
 public:
     // The text's code page is the one a .cpg file beside the table names, else
@@ -20,22 +20,20 @@ public:
     // language driver name, the language driver byte), else Windows 1252. Fails when the folder has no such table
     // ("Tabela não encontrada: '%s'"), when it is in use ("Tabela em uso: '%s'"), and naming the file when it is
     // damaged, its memo file is missing or its code page unknown.
-    TDbaseTable(const std::filesystem::path& folder, const std::string& tableName, bool exclusive,
+    TDbaseTable(const std::filesystem::path& folder, const std::string& tableName, TTableClaim& claim,
                 const std::optional<std::string>& aliasCharset);
 
     const std::vector<TFieldDef>& FieldDefs() const override { return m_reader->FieldDefs(); }
     void First() override { m_reader->First(); }
     void Next() override { m_reader->Next(); }
     bool Eof() const override { return m_reader->Eof(); }
-    bool IsNull(int column) override { return m_reader->IsNull(column); }
     void Read(int column, TVariant& out) override { m_reader->Read(column, out); }
     // The files are only read: both fail and leave them untouched.
     void Empty() override;
-    void Insert(const std::vector<char>& assigned, const std::vector<TVariant>& row) override;
+    void Insert(const TWrittenColumns& written, const std::vector<TVariant>& row) override;
 
 private:
     std::string m_name;
-    TExclusiveLock m_lock;  // released after the reader has closed its files
     std::optional<TDbaseReader> m_reader;
 };
 

@@ -5,6 +5,7 @@
 #include "PgTypes.h"
 #include "dbaccess/Errors.h"
 #include "dbaccess/Messages.h"
+#include "dbaccess/TableNames.h"
 #include "dbaccess/Text.h"
 
 namespace dbaccess::postgresql {
@@ -49,35 +50,23 @@ TPgTableRef ResolveTable(TPgSession& session, const std::string& typedName) {
         kOrdinaryTables +
         " ORDER BY pg_catalog.array_position(pg_catalog.current_schemas(false), n.nspname::text), "
         "n.nspname, c.relname");
-    struct TCandidate {
-        int row;
-        bool visible;
-        std::string qualified;
-    };
-    std::vector<TCandidate> candidates;
-    for (int row = 0; row < PQntuples(result.get()); ++row) {
+    // A table on the search path by its name first, then any by "schema.name".
+    std::vector<TNameCandidate> candidates;
+    const int rows = PQntuples(result.get());
+    for (int row = 0; row < rows; ++row) {
+        if (Flag(result.get(), row, 3)) {
+            candidates.push_back({Text(result.get(), row, 2), static_cast<std::size_t>(row), 0});
+        }
+    }
+    for (int row = 0; row < rows; ++row) {
         candidates.push_back(
-            {row, Flag(result.get(), row, 3), Text(result.get(), row, 1) + "." + Text(result.get(), row, 2)});
+            {Text(result.get(), row, 1) + "." + Text(result.get(), row, 2), static_cast<std::size_t>(row), 1});
     }
-    auto make = [&](const TCandidate& candidate) {
-        TPgTableRef table{Text(result.get(), candidate.row, 0),
-                          Text(result.get(), candidate.row, 1),
-                          Text(result.get(), candidate.row, 2),
-                          {}};
-        table.displayName = candidate.visible ? table.name : candidate.qualified;
+    if (auto found = ResolveTableName(candidates, typedName)) {
+        const int row = static_cast<int>(*found);
+        TPgTableRef table{Text(result.get(), row, 0), Text(result.get(), row, 1), Text(result.get(), row, 2), {}};
+        table.displayName = Flag(result.get(), row, 3) ? table.name : table.schema + "." + table.name;
         return table;
-    };
-    for (const auto& candidate : candidates) {
-        if (candidate.visible && Text(result.get(), candidate.row, 2) == typedName) return make(candidate);
-    }
-    for (const auto& candidate : candidates) {
-        if (candidate.visible && SameText(Text(result.get(), candidate.row, 2), typedName)) return make(candidate);
-    }
-    for (const auto& candidate : candidates) {
-        if (candidate.qualified == typedName) return make(candidate);
-    }
-    for (const auto& candidate : candidates) {
-        if (SameText(candidate.qualified, typedName)) return make(candidate);
     }
     throw EDatabaseError(Format(dbaccess::msg::kTableNotFound, {typedName}));
 }

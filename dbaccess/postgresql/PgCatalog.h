@@ -37,8 +37,8 @@ struct TPgColumn {
 // ResolveTable accepts.
 std::vector<std::string> VisibleTableNames(TPgSession& session);
 
-// The table of exactly the typed name on the search path, else the first one
-// whose name matches it without regard to case; then the same for "schema.name".
+// The table that the typed name names by the core's rules: a table on the
+// search path by its name first, then any table by "schema.name".
 // Fails with "Tabela não encontrada: '%s'".
 TPgTableRef ResolveTable(TPgSession& session, const std::string& typedName);
 

@@ -9,8 +9,8 @@ std::vector<std::string> TPgConnection::TableNames() {
     return VisibleTableNames(*m_session);
 }
 
-std::unique_ptr<TDriverTable> TPgConnection::OpenTable(const std::string& tableName, bool exclusive) {
-    return std::make_unique<TPgTable>(m_session, tableName, exclusive);
+std::unique_ptr<TDriverTable> TPgConnection::OpenTable(const std::string& tableName, TTableClaim& claim) {
+    return std::make_unique<TPgTable>(m_session, tableName, claim);
 }
 
 }  // namespace dbaccess::postgresql

@@ -37,13 +37,13 @@ TPgCopyIn::~TPgCopyIn() {
     m_session->Unregister(*this);
 }
 
-void TPgCopyIn::Insert(const std::vector<char>& assigned, const std::vector<TVariant>& row) {
+void TPgCopyIn::Insert(const TWrittenColumns& assigned, const std::vector<TVariant>& row) {
     ThrowRefusal();
     std::vector<char> written(m_columns.size(), 0);
     bool any = false;
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         const TPgColumn& column = m_columns[i];
-        written[i] = !column.def.readOnly && (assigned[i] || !column.hasDefault);
+        written[i] = !column.def.readOnly && (assigned.Contains(i) || !column.hasDefault);
         any = any || written[i];
     }
     if (m_open && written != m_written) End();
@@ -61,7 +61,7 @@ void TPgCopyIn::Insert(const std::vector<char>& assigned, const std::vector<TVar
         if (!m_written[i]) continue;
         if (!first) m_buffer += '\t';
         first = false;
-        AppendCopyValue(m_columns[i], assigned[i] ? row[i] : TVariant{}, m_buffer);
+        AppendCopyValue(m_columns[i], assigned.Contains(i) ? row[i] : TVariant{}, m_buffer);
     }
     m_buffer += '\n';
     if (m_buffer.size() >= kChunkBytes) {

@@ -30,7 +30,7 @@ public:
 
     // Sends one row: the columns flagged in `assigned` take their value from `row`.
     // Fails with the server's text when it has already refused an earlier row.
-    void Insert(const std::vector<char>& assigned, const std::vector<TVariant>& row);
+    void Insert(const TWrittenColumns& assigned, const std::vector<TVariant>& row);
     // Ends the open copy; fails with the server's text when it refused a row.
     void Finish();
 

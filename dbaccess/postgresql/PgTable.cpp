@@ -30,12 +30,11 @@ std::string SelectQuery(const TPgTableRef& table, const std::vector<TPgColumn>& 
 
 }  // namespace
 
-TPgTable::TPgTable(std::shared_ptr<TPgSession> session, const std::string& tableName, bool exclusive)
+TPgTable::TPgTable(std::shared_ptr<TPgSession> session, const std::string& tableName, TTableClaim& claim)
     : m_session(std::move(session)), m_table(ResolveTable(*m_session, tableName)) {
-    if (exclusive) {
-        m_lock = TExclusiveLock::Acquire(
-            "postgresql\n" + m_session->ServerKey() + "\n" + m_table.schema + "\n" + m_table.name, m_table.displayName);
-        // The lock above stands for this process; this one for every copy of the program.
+    claim.Claim(m_session->ServerKey() + "\n" + m_table.schema + "\n" + m_table.name, m_table.displayName);
+    if (claim.Exclusive()) {
+        // The claim's lock stands for this process; this one for every copy of the program.
         m_serverLock = TPgTableLock::Acquire(m_session, m_table.oid, m_table.displayName);
     }
     m_columns = ReadColumns(*m_session, m_table);
@@ -67,9 +66,9 @@ void TPgTable::Empty() {
     m_session->Exec("DELETE FROM " + m_table.QualifiedName(), {}, m_table.displayName);
 }
 
-void TPgTable::Insert(const std::vector<char>& assigned, const std::vector<TVariant>& row) {
+void TPgTable::Insert(const TWrittenColumns& written, const std::vector<TVariant>& row) {
     m_reader->Stop();
-    m_writer->Insert(assigned, row);
+    m_writer->Insert(written, row);
 }
 
 }  // namespace dbaccess::postgresql

@@ -20,28 +20,26 @@ public:
     // Resolves the name as ResolveTable does; fails when there is no such table,
     // or with "Tabela em uso: '%s'" when it is already open for exclusive use in
     // this process or by another session on the server.
-    TPgTable(std::shared_ptr<TPgSession> session, const std::string& tableName, bool exclusive);
+    TPgTable(std::shared_ptr<TPgSession> session, const std::string& tableName, TTableClaim& claim);
 
     const std::vector<TFieldDef>& FieldDefs() const override { return m_defs; }
     void First() override;
     void Next() override { m_reader->Next(); }
     bool Eof() const override { return m_reader->Eof(); }
-    bool IsNull(int column) override { return m_reader->IsNull(column); }
     void Read(int column, TVariant& out) override;
     // DELETE, so that it belongs to the transaction and the server checks the
     // tables that refer to this one. Inside a transaction the table is first
     // locked against other writers up to its end, so that no row another
     // session commits meanwhile survives the emptying or joins the new rows.
     void Empty() override;
-    void Insert(const std::vector<char>& assigned, const std::vector<TVariant>& row) override;
-    void Flush() override { m_writer->Finish(); }
+    void Insert(const TWrittenColumns& written, const std::vector<TVariant>& row) override;
+    void FinishWriting() override { m_writer->Finish(); }
     // Stops a query still running, which holds the table and a snapshot.
     void ReleaseRead() noexcept override { m_reader->Pause(); }
 
 private:
     std::shared_ptr<TPgSession> m_session;
     TPgTableRef m_table;
-    TExclusiveLock m_lock;
     // Goes after the reader and the writer, which may still use the connection.
     TPgTableLock m_serverLock;
     std::vector<TPgColumn> m_columns;

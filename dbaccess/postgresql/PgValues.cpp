@@ -7,6 +7,7 @@
 #include "dbaccess/Decimal.h"
 #include "dbaccess/Errors.h"
 #include "dbaccess/Messages.h"
+#include "dbaccess/TypedText.h"
 
 namespace dbaccess::postgresql {
 
@@ -196,9 +197,7 @@ void DecodeValue(const TPgColumn& column, std::string_view text, TVariant& out) 
         case ftDate:
         case ftTime:
         case ftDateTime: {
-            auto value = column.def.type == ftDate   ? ParseDate(text)
-                         : column.def.type == ftTime ? ParseTime(text)
-                                                     : ParseDateTime(text);
+            auto value = ParseDateText(column.def.type, text);
             // Infinities, years before Christ and beyond 9999 have no TDateTime.
             if (!value) Fail(dbaccess::msg::kFieldBadValue, column);
             out = *value;
@@ -231,15 +230,11 @@ void AppendCopyValue(const TPgColumn& column, const TVariant& value, std::string
             } else if constexpr (std::is_same_v<T, bool>) {
                 line += held ? 't' : 'f';
             } else if constexpr (std::is_same_v<T, TDateTime>) {
-                if (column.def.type == ftDate) {
-                    line += FormatDate(held);
-                } else if (column.def.type == ftTime) {
-                    line += FormatTime(held);
-                } else {
-                    line += FormatDateTime(held);
-                    // Read as UTC wall-clock time, so written back as UTC.
-                    if (column.typeName == "timestamptz") line += "+00";
-                }
+                char text[kDateTimeTextMax];
+                line.append(text, WriteDateText(column.def.type, held, text));
+                // Read as UTC wall-clock time, so written back as UTC.
+                if (column.def.type != ftDate && column.def.type != ftTime && column.typeName == "timestamptz")
+                    line += "+00";
             } else if constexpr (std::is_same_v<T, TBytes>) {
                 // The hex form, its backslash escaped for COPY.
                 line += "\\\\x";

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "SqliteCatalog.h"
 #include "SqliteTable.h"
 #include "dbaccess/Errors.h"
 #include "dbaccess/Messages.h"
@@ -41,20 +42,11 @@ void TSqliteConnection::Rollback() {
 }
 
 std::vector<std::string> TSqliteConnection::TableNames() {
-    auto statement = m_handle->Prepare(
-        "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-        "ORDER BY name");
-    std::vector<std::string> names;
-    int rc;
-    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0)));
-    }
-    check(m_handle->Db(), rc, {});
-    return names;
+    return sqlite::TableNames(*m_handle);
 }
 
-std::unique_ptr<TDriverTable> TSqliteConnection::OpenTable(const std::string& tableName, bool exclusive) {
-    return std::make_unique<TSqliteTable>(m_handle, tableName, exclusive);
+std::unique_ptr<TDriverTable> TSqliteConnection::OpenTable(const std::string& tableName, TTableClaim& claim) {
+    return std::make_unique<TSqliteTable>(m_handle, tableName, claim);
 }
 
 }  // namespace dbaccess::sqlite

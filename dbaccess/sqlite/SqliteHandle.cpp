@@ -28,10 +28,8 @@ std::string ErrorText(sqlite3* db, int rc) {
     return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
 }
 
-void ThrowError(sqlite3* db, int rc, std::string_view what) {
-    std::string message = ErrorText(db, rc);
-    if (!what.empty()) message += "\n" + std::string(what);
-    throw EDatabaseError(message);
+void ThrowError(sqlite3* db, int rc) {
+    throw EDatabaseError(ErrorText(db, rc));
 }
 
 void TStatementDeleter::operator()(sqlite3_stmt* statement) const {
@@ -55,10 +53,10 @@ std::shared_ptr<TSqliteHandle> TSqliteHandle::Open(const std::filesystem::path& 
     sqlite3_extended_result_codes(db, 1);
     // Opening is lazy in SQLite: reading the schema tells a database from another file.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
-    if ((rc & 0xFF) == SQLITE_BUSY) ThrowError(db, rc, {});
+    if ((rc & 0xFF) == SQLITE_BUSY) ThrowError(db, rc);
     if (rc != SQLITE_OK) throw EDatabaseError(Format(msg::kFileUnopenable, {path.string(), ErrorText(db, rc)}));
     // SQLite leaves references unchecked unless asked, on every connection anew.
-    check(db, sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr), {});
+    check(db, sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr));
     OpenFiles()[key] = handle;
     return handle;
 }
@@ -75,12 +73,12 @@ TStatement TSqliteHandle::Prepare(std::string_view sql) {
     int rc = sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
                                 nullptr);
     TStatement owned(statement);
-    check(m_db, rc, {});
+    check(m_db, rc);
     return owned;
 }
 
 void TSqliteHandle::Execute(std::string_view sql) {
-    check(m_db, sqlite3_exec(m_db, std::string(sql).c_str(), nullptr, nullptr, nullptr), {});
+    check(m_db, sqlite3_exec(m_db, std::string(sql).c_str(), nullptr, nullptr, nullptr));
 }
 
 }  // namespace dbaccess::sqlite

@@ -14,12 +14,12 @@ namespace dbaccess::sqlite {
 // The text of a failed call: SQLite's own, or ours where SQLite's says too little
 // (another program holding the file, a broken reference).
 std::string ErrorText(sqlite3* db, int rc);
-[[noreturn]] void ThrowError(sqlite3* db, int rc, std::string_view what);
+[[noreturn]] void ThrowError(sqlite3* db, int rc);
 
 // Turns an SQLite result code into the engine's failure, with the database's text.
 // Inline, since every value written passes here.
-inline void check(sqlite3* db, int rc, std::string_view what) {
-    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) ThrowError(db, rc, what);
+inline void check(sqlite3* db, int rc) {
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) ThrowError(db, rc);
 }
 
 struct TStatementDeleter {

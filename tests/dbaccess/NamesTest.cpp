@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dbaccess/Names.h"
+#include "dbaccess/TableNames.h"
 
 using namespace dbaccess;
 
@@ -35,4 +36,30 @@ TEST(Names, ListedNamesDifferWhereTheirBytesDo) {
     EXPECT_FALSE(SameRawName("A\xE7\xE3o", "A\xE7\xF5o"));
     EXPECT_FALSE(SameRawName("A\xE7\xE3o", "Ação"));  // one is UTF-8, the other not
     EXPECT_TRUE(SameRawName("Ação", "AÇÃO"));
+}
+
+TEST(Names, TypedTableNameResolvesExactlyFirstThenWithoutCaseInEachPass) {
+    // Tables 0 to 5; table 3 also goes by bytes that are matched only exactly.
+    const std::vector<TNameCandidate> candidates = {
+        {"Pessoas", 0, 0},      {"PESSOAS", 1, 0},        {"Ação", 2, 0},     {"public.pessoas", 1, 1},
+        {"vendas.Itens", 3, 1}, {"It\xE9ns", 3, 0, true}, {"Sales.Q1", 4, 0}, {"sales.q1", 5, 1},
+    };
+    struct TCase {
+        const char* name;
+        std::string typed;
+        std::optional<std::size_t> table;
+    };
+    const TCase cases[] = {
+        {"ExactMatchWinsOverAnEarlierCaseMatch", "PESSOAS", 1},
+        {"FirstCaseMatchInCatalogOrder", "pessoas", 0},
+        {"CaseFoldsBeyondAscii", "AÇÃO", 2},
+        {"NearerPassWinsOverAnExactMatchOfALaterOne", "sales.q1", 4},
+        {"SchemaAndNameWithoutCase", "Public.Pessoas", 1},
+        {"LaterPassWhenTheNearerHasNone", "VENDAS.ITENS", 3},
+        {"ExactOnlyBytesMatchAsTheyAre", "It\xE9ns", 3},
+        {"ExactOnlyBytesNeverMatchWithoutCase", "IT\xC9NS", std::nullopt},
+        {"NoMatch", "Clientes", std::nullopt},
+        {"EmptyNameMatchesNothing", "", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ResolveTableName(candidates, c.typed), c.table) << c.name;
 }
