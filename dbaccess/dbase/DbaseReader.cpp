@@ -9,6 +9,7 @@
 #include "BinaryValues.h"
 #include "DbaseMessages.h"
 #include "DbaseTypes.h"
+#include "DbaseValues.h"
 #include "dbaccess/Messages.h"
 
 namespace dbaccess::dbase {
@@ -33,140 +34,12 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// A whole number as dBASE writes N fields: a sign and digits.
-template <typename TInteger>
-std::optional<TInteger> ParseWhole(std::string_view text) {
-    if (text.starts_with('+')) text.remove_prefix(1);
-    TInteger value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
-}
-
-// Whether the text is a whole number too large for 64 bits, rather than no number.
-bool IsWholeOutOfRange(std::string_view text) {
-    if (text.starts_with('+') || text.starts_with('-')) text.remove_prefix(1);
-    return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
-}
-
-// A decimal number as dBASE writes N and F fields: a sign, digits with at
-// most one point, and for F an exponent. from_chars alone would also take
-// "inf" and "nan".
-std::optional<double> ParseDecimal(std::string_view text) {
-    if (text.starts_with('+')) text.remove_prefix(1);
-    std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
-    if (digits.empty() || !(IsDigit(digits.front()) || digits.front() == '.')) return std::nullopt;
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
-// A decimal number as its significant digits and the power of ten of the
-// first one's place: 120.5 and 1.205e2 give "1205" and 2. Zero gives "" and 0.
-struct TDecimalDigits {
-    bool negative = false;
-    std::string digits;
-    int exponent = 0;
-    friend bool operator==(const TDecimalDigits&, const TDecimalDigits&) = default;
-};
-
-TDecimalDigits DecimalDigits(std::string_view text) {
-    TDecimalDigits result;
-    if (text.starts_with('+') || text.starts_with('-')) {
-        result.negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    int exponent = 0;
-    if (auto mark = text.find_first_of("eE"); mark != std::string_view::npos) {
-        std::string_view power = text.substr(mark + 1);
-        if (power.starts_with('+')) power.remove_prefix(1);
-        std::from_chars(power.data(), power.data() + power.size(), exponent);
-        text = text.substr(0, mark);
-    }
-    int wholeDigits = static_cast<int>(text.find('.') == std::string_view::npos ? text.size() : text.find('.'));
-    for (char c : text) {
-        if (c == '.') continue;
-        if (c == '0' && result.digits.empty()) {
-            --wholeDigits;
-            continue;
-        }
-        result.digits += c;
-    }
-    while (!result.digits.empty() && result.digits.back() == '0') result.digits.pop_back();
-    if (result.digits.empty()) return {};
-    result.exponent = wholeDigits - 1 + exponent;
-    return result;
-}
-
-// Whether the double is exactly the decimal that `text` writes, in the sense
-// that its shortest decimal form has the same digits: true for every decimal
-// of up to 15 digits, false when the text has more than the double kept.
-bool HoldsExactly(double value, std::string_view text) {
-    std::size_t digits = static_cast<std::size_t>(std::count_if(text.begin(), text.end(), IsDigit));
-    if (digits <= 15) return true;
-    char shortest[32];
-    auto [end, ec] = std::to_chars(shortest, shortest + sizeof shortest, value);
-    if (ec != std::errc()) return false;
-    return DecimalDigits({shortest, static_cast<std::size_t>(end - shortest)}) == DecimalDigits(text);
-}
-
-// A decimal number of at most four places as a fixed-point number, exactly:
-// nullopt when the text is no such number, `outOfRange` set when it is a
-// number the fixed point does not hold.
-std::optional<TBcd> ParseFixed(std::string_view text, bool& outOfRange) {
-    outOfRange = false;
-    bool negative = false;
-    if (text.starts_with('+') || text.starts_with('-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    std::string_view whole = text.substr(0, text.find('.'));
-    std::string_view fraction = whole.size() < text.size() ? text.substr(whole.size() + 1) : std::string_view();
-    if ((whole.empty() && fraction.empty()) || !std::all_of(whole.begin(), whole.end(), IsDigit) ||
-        !std::all_of(fraction.begin(), fraction.end(), IsDigit)) {
-        return std::nullopt;
-    }
-    // Places past the fourth must be zeros; anything else would be rounded.
-    if (fraction.size() > 4) {
-        outOfRange = fraction.find_first_not_of('0', 4) != std::string_view::npos;
-        if (outOfRange) return std::nullopt;
-        fraction = fraction.substr(0, 4);
-    }
-    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-    std::int64_t units = 0;
-    auto accumulate = [&](char digit) {
-        if (units > (kMax - (digit - '0')) / 10) return false;
-        units = units * 10 + (digit - '0');
-        return true;
-    };
-    for (char digit : whole) outOfRange = outOfRange || !accumulate(digit);
-    for (std::size_t place = 0; place < 4; ++place) {
-        outOfRange = outOfRange || !accumulate(place < fraction.size() ? fraction[place] : '0');
-    }
-    if (outOfRange) return std::nullopt;
-    return TBcd{negative ? -units : units};
-}
-
 // Visual FoxPro's system field of null flags, named in any case.
 bool IsNullFlagsName(std::string_view name) {
     constexpr std::string_view kName = "_nullflags";
     return name.size() == kName.size() && std::equal(name.begin(), name.end(), kName.begin(), [](char a, char b) {
                return std::tolower(static_cast<unsigned char>(a)) == b;
            });
-}
-
-std::optional<TDateTime> ParseDbaseDate(std::string_view text) {
-    if (text.size() != 8 || !std::all_of(text.begin(), text.end(), IsDigit)) return std::nullopt;
-    std::string iso;
-    iso.append(text.substr(0, 4)).append("-").append(text.substr(4, 2)).append("-").append(text.substr(6, 2));
-    auto value = ParseDate(iso);
-    if (value && value->year == 0) return std::nullopt;
-    return value;
 }
 
 }  // namespace
