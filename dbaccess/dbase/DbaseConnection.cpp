@@ -1,6 +1,6 @@
 #include "DbaseConnection.h"
 
-#include "DbaseFolder.h"
+#include "DbaseCatalog.h"
 #include "DbaseMessages.h"
 #include "DbaseTable.h"
 #include "dbaccess/Messages.h"

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "CodePage.h"
+#include "DbaseCatalog.h"
 #include "DbaseConnection.h"
-#include "DbaseFolder.h"
 #include "DbaseMessages.h"
 #include "dbaccess/Messages.h"
 

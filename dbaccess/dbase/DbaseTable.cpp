@@ -1,6 +1,6 @@
 #include "DbaseTable.h"
 
-#include "DbaseFolder.h"
+#include "DbaseCatalog.h"
 #include "DbaseMessages.h"
 #include "dbaccess/Messages.h"
 

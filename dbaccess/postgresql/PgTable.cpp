@@ -40,7 +40,7 @@ TPgTable::TPgTable(std::shared_ptr<TPgSession> session, const std::string& table
     m_columns = ReadColumns(*m_session, m_table);
     for (const auto& column : m_columns) m_defs.push_back(column.def);
     m_reader = std::make_unique<TPgReader>(m_session, SelectQuery(m_table, m_columns), m_table.displayName);
-    m_writer = std::make_unique<TPgCopyIn>(m_session, m_table, m_columns);
+    m_writer = std::make_unique<TPgWriter>(m_session, m_table, m_columns);
 }
 
 void TPgTable::First() {

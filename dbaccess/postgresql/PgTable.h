@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "PgCatalog.h"
-#include "PgCopyIn.h"
 #include "PgReader.h"
 #include "PgSession.h"
+#include "PgWriter.h"
 #include "dbaccess/Driver.h"
 #include "dbaccess/ExclusiveUse.h"
 
@@ -46,7 +46,7 @@ private:
     std::vector<TFieldDef> m_defs;
     // Reading starts on first use, which may be a look at Eof.
     std::unique_ptr<TPgReader> m_reader;
-    std::unique_ptr<TPgCopyIn> m_writer;
+    std::unique_ptr<TPgWriter> m_writer;
 };
 
 }  // namespace dbaccess::postgresql

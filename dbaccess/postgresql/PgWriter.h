@@ -18,15 +18,15 @@ namespace dbaccess::postgresql {
 // A column without a default gets null whether it is written or not, so it is
 // always in the copy (as \N when unwritten); only the columns with defaults make
 // two rows' sets differ. Read-only columns are never written.
-class TPgCopyIn : private TPgStream {
+class TPgWriter : private TPgStream {
 public:
     // `table` is the table's name as messages show it.
-    TPgCopyIn(std::shared_ptr<TPgSession> session, const TPgTableRef& table, const std::vector<TPgColumn>& columns);
+    TPgWriter(std::shared_ptr<TPgSession> session, const TPgTableRef& table, const std::vector<TPgColumn>& columns);
     // Ends an open copy, so that its rows stay in the transaction; a refusal then
     // is left to the commit, which the server turns into a roll-back.
-    ~TPgCopyIn();
-    TPgCopyIn(const TPgCopyIn&) = delete;
-    TPgCopyIn& operator=(const TPgCopyIn&) = delete;
+    ~TPgWriter();
+    TPgWriter(const TPgWriter&) = delete;
+    TPgWriter& operator=(const TPgWriter&) = delete;
 
     // Sends one row: the columns flagged in `assigned` take their value from `row`.
     // Fails with the server's text when it has already refused an earlier row.

@@ -1,4 +1,4 @@
-#include "DbaseFolder.h"
+#include "DbaseCatalog.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "PgCopyIn.h"
+#include "PgWriter.h"
 
 #include <libpq-fe.h>
 #include <poll.h>
@@ -19,7 +19,7 @@ bool ServerHasSpoken(pg_conn* conn) {
 }
 }  // namespace
 
-TPgCopyIn::TPgCopyIn(std::shared_ptr<TPgSession> session, const TPgTableRef& table,
+TPgWriter::TPgWriter(std::shared_ptr<TPgSession> session, const TPgTableRef& table,
                      const std::vector<TPgColumn>& columns)
     : m_session(std::move(session)),
       m_qualifiedName(table.QualifiedName()),
@@ -28,7 +28,7 @@ TPgCopyIn::TPgCopyIn(std::shared_ptr<TPgSession> session, const TPgTableRef& tab
     m_session->Register(*this);
 }
 
-TPgCopyIn::~TPgCopyIn() {
+TPgWriter::~TPgWriter() {
     try {
         End();
     } catch (const std::exception&) {
@@ -37,7 +37,7 @@ TPgCopyIn::~TPgCopyIn() {
     m_session->Unregister(*this);
 }
 
-void TPgCopyIn::Insert(const TWrittenColumns& assigned, const std::vector<TVariant>& row) {
+void TPgWriter::Insert(const TWrittenColumns& assigned, const std::vector<TVariant>& row) {
     ThrowRefusal();
     std::vector<char> written(m_columns.size(), 0);
     bool any = false;
@@ -70,12 +70,12 @@ void TPgCopyIn::Insert(const TWrittenColumns& assigned, const std::vector<TVaria
     }
 }
 
-void TPgCopyIn::Finish() {
+void TPgWriter::Finish() {
     ThrowRefusal();
     End();
 }
 
-void TPgCopyIn::Begin() {
+void TPgWriter::Begin() {
     std::string sql = "COPY " + m_qualifiedName + " (";
     bool first = true;
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
@@ -96,7 +96,7 @@ void TPgCopyIn::Begin() {
     m_open = true;
 }
 
-void TPgCopyIn::SendBuffer() {
+void TPgWriter::SendBuffer() {
     if (m_buffer.empty()) return;
     pg_conn* conn = m_session->Conn();
     if (PQputCopyData(conn, m_buffer.data(), static_cast<int>(m_buffer.size())) != 1) {
@@ -109,7 +109,7 @@ void TPgCopyIn::SendBuffer() {
     m_buffer.clear();
 }
 
-void TPgCopyIn::End() {
+void TPgWriter::End() {
     if (!m_open) return;
     SendBuffer();
     m_open = false;
@@ -124,7 +124,7 @@ void TPgCopyIn::End() {
     check(conn, result.get(), m_displayName);
 }
 
-void TPgCopyIn::Yield() {
+void TPgWriter::Yield() {
     try {
         End();
     } catch (const EDatabaseError& error) {
@@ -132,7 +132,7 @@ void TPgCopyIn::Yield() {
     }
 }
 
-void TPgCopyIn::Discard() {
+void TPgWriter::Discard() {
     m_refusal.reset();
     m_buffer.clear();
     if (!m_open) return;
@@ -143,7 +143,7 @@ void TPgCopyIn::Discard() {
     m_session->Drain();
 }
 
-void TPgCopyIn::ThrowRefusal() {
+void TPgWriter::ThrowRefusal() {
     if (!m_refusal) return;
     std::string refusal = std::move(*m_refusal);
     m_refusal.reset();
