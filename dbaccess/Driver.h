@@ -89,6 +89,7 @@ class TDriverConnection {
 public:
     virtual ~TDriverConnection() = default;
 
+    // What the database can do; the same for the connection's whole life.
     virtual TCapabilities Capabilities() const = 0;
 
     // Read committed, or dirty read where readCommitted is false, as the core

@@ -36,13 +36,13 @@ TExclusiveLock& TExclusiveLock::operator=(TExclusiveLock&& other) noexcept {
     return *this;
 }
 
-void TTableClaim::Claim(const std::string& identity, const std::string& shownName) {
-    if (Exclusive()) m_lock = TExclusiveLock::Acquire(m_engineType + "\n" + identity, shownName);
-}
-
 void TExclusiveLock::Release() {
     if (!m_key.empty()) HeldKeys().erase(m_key);
     m_key.clear();
+}
+
+void TTableClaim::Claim(const std::string& identity, const std::string& shownName) {
+    if (Exclusive()) m_lock = TExclusiveLock::Acquire(m_engineType + "\n" + identity, shownName);
 }
 
 }  // namespace dbaccess
