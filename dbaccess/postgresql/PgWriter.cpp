@@ -39,12 +39,16 @@ TPgWriter::~TPgWriter() {
 
 void TPgWriter::Insert(const TWrittenColumns& assigned, const std::vector<TVariant>& row) {
     ThrowRefusal();
-    std::vector<char> written(m_columns.size(), 0);
+    // The copy's columns: those written, and those whose default would be null anyway.
+    TWrittenColumns& written = m_rowColumns;
+    written.Reset(m_columns.size());
     bool any = false;
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         const TPgColumn& column = m_columns[i];
-        written[i] = !column.def.readOnly && (assigned.Contains(i) || !column.hasDefault);
-        any = any || written[i];
+        if (!column.def.readOnly && (assigned.Contains(i) || !column.hasDefault)) {
+            written.Add(i);
+            any = true;
+        }
     }
     if (m_open && written != m_written) End();
     if (!any) {
@@ -53,12 +57,12 @@ void TPgWriter::Insert(const TWrittenColumns& assigned, const std::vector<TVaria
         return;
     }
     if (!m_open) {
-        m_written = std::move(written);
+        m_written = written;
         Begin();
     }
     bool first = true;
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        if (!m_written[i]) continue;
+        if (!m_written.Contains(i)) continue;
         if (!first) m_buffer += '\t';
         first = false;
         AppendCopyValue(m_columns[i], assigned.Contains(i) ? row[i] : TVariant{}, m_buffer);
@@ -79,7 +83,7 @@ void TPgWriter::Begin() {
     std::string sql = "COPY " + m_qualifiedName + " (";
     bool first = true;
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        if (!m_written[i]) continue;
+        if (!m_written.Contains(i)) continue;
         if (!first) sql += ", ";
         first = false;
         sql += QuoteIdentifier(m_columns[i].def.name);

@@ -46,7 +46,8 @@ private:
     std::string m_qualifiedName;
     std::string m_displayName;
     const std::vector<TPgColumn>& m_columns;
-    std::vector<char> m_written;  // the columns of the open copy, or of the next one
+    TWrittenColumns m_written;     // the columns of the open copy, or of the next one
+    TWrittenColumns m_rowColumns;  // the columns of the row being sent, reused
     bool m_open = false;
     std::string m_buffer;                  // rows not yet handed to libpq
     std::optional<std::string> m_refusal;  // a refusal found while yielding, for the next call

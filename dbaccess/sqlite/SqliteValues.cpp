@@ -185,9 +185,9 @@ void ReadValue(sqlite3_stmt* statement, int column, const TFieldDef& def, TVaria
     }
 }
 
-void BindValue(sqlite3_stmt* statement, int parameter, const TFieldDef& def, const TVariant& variant,
-               TDateText& dateText) {
-    int rc = std::visit(
+int BindValue(sqlite3_stmt* statement, int parameter, const TFieldDef& def, const TVariant& variant,
+              TDateText& dateText) {
+    return std::visit(
         [&](const auto& value) -> int {
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, TNull>) {
@@ -224,7 +224,6 @@ void BindValue(sqlite3_stmt* statement, int parameter, const TFieldDef& def, con
             }
         },
         variant);
-    check(sqlite3_db_handle(statement), rc);
 }
 
 }  // namespace dbaccess::sqlite

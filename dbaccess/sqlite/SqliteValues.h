@@ -21,10 +21,9 @@ void ReadValue(sqlite3_stmt* statement, int column, const TFieldDef& def, TVaria
 using TDateText = std::array<char, kDateTimeTextMax>;
 
 // Binds `value`, already of `def`'s kind, to the statement's `parameter`; a
-// date goes as text in `dateText`. Fails with "Valor inválido para o campo '%s'"
-// for a NaN and "Valor do campo '%s' está fora de faixa" for a decimal SQLite
-// would store rounded.
-void BindValue(sqlite3_stmt* statement, int parameter, const TFieldDef& def, const TVariant& value,
-               TDateText& dateText);
+// date goes as text in `dateText`. Returns SQLite's result code for check().
+// Fails with "Valor inválido para o campo '%s'" for a NaN and "Valor do campo
+// '%s' está fora de faixa" for a decimal SQLite would store rounded.
+int BindValue(sqlite3_stmt* statement, int parameter, const TFieldDef& def, const TVariant& value, TDateText& dateText);
 
 }  // namespace dbaccess::sqlite

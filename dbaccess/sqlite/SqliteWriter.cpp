@@ -37,7 +37,7 @@ void TSqliteWriter::Insert(const TWrittenColumns& written, const std::vector<TVa
     int parameter = 0;
     for (std::size_t i = 0; i < written.ColumnCount(); ++i) {
         if (!written.Contains(i)) continue;
-        BindValue(statement, ++parameter, m_defs[i], row[i], m_dateTexts[i]);
+        check(m_handle->Db(), BindValue(statement, ++parameter, m_defs[i], row[i], m_dateTexts[i]));
     }
     int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
