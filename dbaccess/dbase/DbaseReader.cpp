@@ -19,21 +19,6 @@ namespace {
 constexpr const char* kBadValue = dbaccess::msg::kFieldBadValue;
 constexpr const char* kOutOfRange = dbaccess::msg::kFieldOutOfRange;
 
-bool IsPadding(char c) {
-    return c == ' ' || c == '\0';
-}
-
-std::string_view TrimEnd(std::string_view text) {
-    while (!text.empty() && IsPadding(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-std::string_view Trim(std::string_view text) {
-    text = TrimEnd(text);
-    while (!text.empty() && IsPadding(text.front())) text.remove_prefix(1);
-    return text;
-}
-
 // Visual FoxPro's system field of null flags, named in any case.
 bool IsNullFlagsName(std::string_view name) {
     constexpr std::string_view kName = "_nullflags";

@@ -6,9 +6,27 @@
 
 #include "dbaccess/Variant.h"
 
-// The texts in which dBASE keeps numbers (N and F fields) and dates (D
-// fields), read exactly or refused. Padding is already trimmed.
+// The texts in which dBASE keeps values: the padding of a field, numbers (N
+// and F fields) and dates (D fields), read exactly or refused. The parsers
+// take text whose padding is already trimmed.
 namespace dbaccess::dbase {
+
+inline bool IsPadding(char c) {
+    return c == ' ' || c == '\0';
+}
+
+// The text without the blanks and NULs that pad a field: at its end, or at both
+// ends. Inline, since every value read passes here.
+inline std::string_view TrimEnd(std::string_view text) {
+    while (!text.empty() && IsPadding(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+inline std::string_view Trim(std::string_view text) {
+    text = TrimEnd(text);
+    while (!text.empty() && IsPadding(text.front())) text.remove_prefix(1);
+    return text;
+}
 
 bool IsDigit(char c);
 
