@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "FieldType.h"
+
 namespace dbaccess {
 
 // A date, a time of day, or both; which parts count depends on the field's
@@ -31,5 +33,10 @@ std::string FormatDateTime(const TDateTime& value);
 std::optional<TDateTime> ParseDate(std::string_view text);
 std::optional<TDateTime> ParseTime(std::string_view text);
 std::optional<TDateTime> ParseDateTime(std::string_view text);
+
+// The forms above by a field's type code (ftDate, ftTime, else ftDateTime),
+// for every driver that keeps dates as text.
+std::optional<TDateTime> ParseDateText(TFieldType type, std::string_view text);
+std::size_t WriteDateText(TFieldType type, const TDateTime& value, char* out);
 
 }  // namespace dbaccess

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "dbaccess/DateText.h"
 #include "dbaccess/Decimal.h"
 #include "dbaccess/Errors.h"
 #include "dbaccess/Messages.h"
-#include "dbaccess/TypedText.h"
 
 namespace dbaccess::postgresql {
 

@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "SqliteHandle.h"
+#include "dbaccess/DateText.h"
 #include "dbaccess/Errors.h"
 #include "dbaccess/Messages.h"
 #include "dbaccess/Text.h"
-#include "dbaccess/TypedText.h"
 
 namespace dbaccess::sqlite {
 
