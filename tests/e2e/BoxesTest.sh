@@ -10,10 +10,7 @@ start_display
 
 sqlite3 "$session_dir/origem.db" "CREATE TABLE cidade (codigo INTEGER);"
 printf '[Protegido]\nTYPE=SQLITE\nPATH=%s/origem.db\nUSER NAME=ana\n' "$session_dir" >"$session_dir/aliases.ini"
-TRASLADO_ALIASES="$session_dir/aliases.ini" "$program" 2>/dev/null &
-pid=$!
-dialog="$(wait_window "Copia de dados de tabelas")" || fail "no dialog"
-xdotool windowactivate --sync "$dialog"
+open_dialog "$program"
 sleep 0.3
 read -r screen_w screen_h <<<"$(xdpyinfo | awk '/dimensions:/ {sub("x", " ", $2); print $2}')"
 

@@ -17,10 +17,7 @@ sqlite3 "$session_dir/destino.db" "$tables INSERT INTO pessoa VALUES (9, 'Antigo
 printf '[Origem]\nTYPE=SQLITE\nPATH=%s/origem.db\n[Destino]\nTYPE=SQLITE\nPATH=%s/destino.db\n' \
     "$session_dir" "$session_dir" >"$session_dir/aliases.ini"
 
-TRASLADO_ALIASES="$session_dir/aliases.ini" "$program" 2>/dev/null &
-pid=$!
-dialog="$(wait_window "Copia de dados de tabelas")" || fail "no dialog"
-xdotool windowactivate --sync "$dialog"
+open_dialog "$program"
 sleep 0.3
 # The focus starts in the source database box. The table lists come in name
 # order, so the second item is "pessoa".

@@ -9,10 +9,7 @@ start_display
 
 sqlite3 "$session_dir/origem.db" "CREATE TABLE cidade (codigo INTEGER); CREATE TABLE pessoa (id INTEGER);"
 printf '[Origem]\nTYPE=SQLITE\nPATH=%s/origem.db\n' "$session_dir" >"$session_dir/aliases.ini"
-TRASLADO_ALIASES="$session_dir/aliases.ini" "$program" 2>/dev/null &
-pid=$!
-dialog="$(wait_window "Copia de dados de tabelas")" || fail "no dialog"
-xdotool windowactivate --sync "$dialog"
+open_dialog "$program"
 sleep 0.3
 read -r cx cy _ _ <<<"$(inner_frame "$dialog")"
 # The arrows of CBTabOri and CBTabDes, from the layout.

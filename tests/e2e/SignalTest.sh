@@ -11,10 +11,7 @@ printf '[Origem]\nTYPE=SQLITE\nPATH=%s/origem.db\n' "$session_dir" >"$session_di
 
 # Starts the program, types $1 into the source database box and presses Tab.
 start_with() {
-    TRASLADO_ALIASES="$session_dir/aliases.ini" "$program" 2>/dev/null &
-    pid=$!
-    dialog="$(wait_window "Copia de dados de tabelas")" || fail "no dialog"
-    xdotool windowactivate --sync "$dialog"
+    open_dialog "$program"
     sleep 0.3
     xdotool type --delay 20 "$1"
     xdotool key Tab

@@ -50,6 +50,15 @@ wait_window() {
     done
 }
 
+# Starts program $1 on the aliases of $session_dir/aliases.ini and activates its
+# dialog; sets pid and dialog.
+open_dialog() {
+    TRASLADO_ALIASES="$session_dir/aliases.ini" "$1" 2>/dev/null &
+    pid=$!
+    dialog="$(wait_window "Copia de dados de tabelas")" || fail "no dialog"
+    xdotool windowactivate --sync "$dialog"
+}
+
 # Waits up to 20 s for process $1, a child of this shell, to end; sets exit_code.
 wait_exit() {
     local tries=0
