@@ -16,7 +16,7 @@ read -r screen_w screen_h <<<"$(xdpyinfo | awk '/dimensions:/ {sub("x", " ", $2)
 
 # Checks the box window $1, titled $2.
 check_box() {
-    local box="$1" name="$2" owner types motif functions decorations actions stacking x y w h
+    local box="$1" name="$2" tries owner types motif functions decorations actions stacking x y w h
     owner="$(xprop -id "$box" WM_TRANSIENT_FOR | awk '{print $NF}')"
     [ "$((owner))" = "$dialog" ] || fail "$name is not a dialog of the program's window (owner $owner)"
     types="$(xprop -id "$box" _NET_WM_WINDOW_TYPE)"
@@ -32,7 +32,15 @@ check_box() {
     [[ "$actions" != *MAXIMIZE* ]] || fail "$name can be maximized"
     stacking="$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')"
     [[ " $stacking " =~ $(printf ' 0x%x (.* )?0x%x ' "$dialog" "$box") ]] || fail "$name is not above the dialog"
-    read -r x y w h <<<"$(outer_frame "$box")"
+    # The window manager places a new box a moment after it maps: give it up
+    # to 5 s to settle in the middle of the screen before judging where it is.
+    tries=0
+    while :; do
+        read -r x y w h <<<"$(outer_frame "$box")"
+        [ $(((2 * x + w - screen_w) ** 2)) -le 4 ] && [ $(((2 * y + h - screen_h) ** 2)) -le 4 ] && break
+        tries=$((tries + 1)); [ $tries -gt 50 ] && break
+        sleep 0.1
+    done
     [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$screen_w" ] && [ $((y + h)) -le "$screen_h" ] ||
         fail "$name at $x,$y ${w}x$h leaves the screen"
     [ $(((2 * x + w - screen_w) ** 2)) -le 4 ] && [ $(((2 * y + h - screen_h) ** 2)) -le 4 ] ||
