@@ -1,8 +1,10 @@
 #include "BenchSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 #include "PeakMemory.h"
 #include "copy/CopyRun.h"
@@ -29,6 +31,70 @@ public:
     dbaccess::TTable& Table(copy::TSide side) override { return side == copy::sdOri ? TabOri : TabDes; }
 };
 
+// One run of our copy.
+struct TCopyRun {
+    double seconds = 0;
+    long peakKb = 0;    // the process's peak resident memory during the copy
+    long beforeKb = 0;  // what it held when the copy started
+};
+
+// Runs the copy command as the dialog does, the connections made before the
+// clock starts; fails when the copy does not end with its success message.
+TCopyRun TimeCopy(const TBenchmark& benchmark) {
+    TBenchView view;
+    auto login = [&benchmark](dbaccess::TDatabase&, const std::string& userName) {
+        return std::optional<dbaccess::TLogin>(dbaccess::TLogin{userName, benchmark.password});
+    };
+    for (auto* db : {&view.DbOri, &view.DbDes}) db->SetOnLogin(login);
+    view.DbOri.SetAliasName(benchmark.sourceAlias);
+    view.DbOri.Open();
+    view.DbDes.SetAliasName(benchmark.destinationAlias);
+    view.DbDes.Open();
+    TCopyRun run;
+    ResetPeakResident();
+    run.beforeKb = ResidentKb();
+    double start = Now();
+    copy::RunCopy(view);
+    run.seconds = SecondsSince(start);
+    run.peakKb = PeakResidentKb();
+    if (view.lastMessage != "Cópia de dados executada com sucesso.") {
+        throw std::runtime_error(benchmark.name + ": the copy failed: " + view.lastMessage);
+    }
+    return run;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The median and range of a side's figures.
+struct TSpread {
+    double median;
+    double min;
+    double max;
+};
+
+TSpread Spread(const std::vector<double>& values) {
+    auto [min, max] = std::minmax_element(values.begin(), values.end());
+    return {Median(values), *min, *max};
+}
+
+std::vector<double> RowsPerSecond(long rows, const std::vector<double>& seconds) {
+    std::vector<double> rates;
+    for (double s : seconds) rates.push_back(rows / s);
+    return rates;
+}
+
+void PrintSide(const std::string& name, const char* side, long rows, const std::vector<double>& seconds,
+               const std::string& note) {
+    TSpread time = Spread(seconds);
+    TSpread rate = Spread(RowsPerSecond(rows, seconds));
+    std::printf("%s %s median %.3f s (%.3f–%.3f), %.0f rows/s (%.0f–%.0f)%s\n", name.c_str(), side, time.median,
+                time.min, time.max, rate.median, rate.min, rate.max, note.c_str());
+}
+
 }  // namespace
 
 double Now() {
@@ -39,36 +105,60 @@ double SecondsSince(double start) {
     return Now() - start;
 }
 
-void TimeCopy(const std::string& sourceAlias, const std::string& destinationAlias, const std::string& password,
-              TTiming& timing) {
-    TBenchView view;
-    auto login = [&password](dbaccess::TDatabase&, const std::string& userName) {
-        return std::optional<dbaccess::TLogin>(dbaccess::TLogin{userName, password});
-    };
-    for (auto* db : {&view.DbOri, &view.DbDes}) db->SetOnLogin(login);
-    view.DbOri.SetAliasName(sourceAlias);
-    view.DbOri.Open();
-    view.DbDes.SetAliasName(destinationAlias);
-    view.DbDes.Open();
-    ResetPeakResident();
-    double start = Now();
-    copy::RunCopy(view);
-    timing.seconds = std::min(timing.seconds, SecondsSince(start));
-    timing.peakKb = std::max(timing.peakKb, PeakResidentKb());
-    if (view.lastMessage != "Cópia de dados executada com sucesso.") {
-        throw std::runtime_error("the copy failed: " + view.lastMessage);
-    }
-}
+void RunBenchmark(const TOptions& options, const TBenchmark& benchmark) {
+    const char* name = benchmark.name.c_str();
+    std::printf("%s: %ld rows; reference: %s\n", name, options.rows, benchmark.reference.c_str());
+    std::string also = benchmark.timeAlso ? ", then " + benchmark.alsoTimed + " (outside the ratio)" : "";
+    std::printf(
+        "%s: %d warm-up pair(s) not counted, then %d pairs; each pair empties the destinations, "
+        "then runs the reference, then our copy%s\n",
+        name, options.warmUp, options.repeat, also.c_str());
+    std::fflush(stdout);
 
-void PrintResult(const std::string& name, long rows, const TTiming& ours, double referenceSeconds,
-                 const std::string& reference) {
-    double oursRate = rows / ours.seconds;
-    double referenceRate = rows / referenceSeconds;
-    std::printf("%s ours:      %.3f s, %.0f rows/s\n", name.c_str(), ours.seconds, oursRate);
-    std::printf("%s reference: %.3f s, %.0f rows/s (%s)\n", name.c_str(), referenceSeconds, referenceRate,
-                reference.c_str());
-    std::printf("%s rows=%ld ours_rows_s=%.0f reference_rows_s=%.0f ratio=%.3f peak_rss_mb=%.1f\n", name.c_str(), rows,
-                oursRate, referenceRate, oursRate / referenceRate, ours.peakKb / 1024.0);
+    std::vector<double> referenceSeconds;
+    std::vector<double> oursSeconds;
+    std::vector<double> alsoSeconds;
+    std::vector<double> ratios;
+    long peakKb = 0;
+    long beforeKb = 0;
+    for (int pair = -options.warmUp; pair < options.repeat; ++pair) {
+        benchmark.emptyDestinations();
+        double reference = benchmark.timeReference();
+        TCopyRun ours = TimeCopy(benchmark);
+        double also = benchmark.timeAlso ? benchmark.timeAlso() : 0;
+        double ratio = reference / ours.seconds;  // ours rows/s over the reference's
+        std::string label = pair < 0 ? "warm-up (not counted)" : "pair " + std::to_string(pair + 1);
+        std::printf("%s %s: reference %.3f s, ours %.3f s, ratio %.3f, our peak RSS %.1f MB", name, label.c_str(),
+                    reference, ours.seconds, ratio, ours.peakKb / 1024.0);
+        if (benchmark.timeAlso) std::printf(", %s %.3f s", benchmark.alsoTimed.c_str(), also);
+        std::printf("\n");
+        std::fflush(stdout);
+        if (pair < 0) continue;
+        referenceSeconds.push_back(reference);
+        oursSeconds.push_back(ours.seconds);
+        alsoSeconds.push_back(also);
+        ratios.push_back(ratio);
+        if (ours.peakKb > peakKb) {
+            peakKb = ours.peakKb;
+            beforeKb = ours.beforeKb;
+        }
+    }
+    benchmark.checkDestinations();
+
+    char memory[96];
+    std::snprintf(memory, sizeof memory, ", peak RSS %.1f MB (%.1f MB held before that copy began)", peakKb / 1024.0,
+                  beforeKb / 1024.0);
+    PrintSide(benchmark.name, "ours:     ", options.rows, oursSeconds, memory);
+    PrintSide(benchmark.name, "reference:", options.rows, referenceSeconds, " (" + benchmark.reference + ")");
+    if (benchmark.timeAlso) {
+        PrintSide(benchmark.name, (benchmark.alsoTimed + ":").c_str(), options.rows, alsoSeconds, "");
+    }
+    TSpread ratio = Spread(ratios);
+    std::printf("%s ratio: median of the pairs' ratios %.3f (%.3f–%.3f), ours rows/s over the reference's\n", name,
+                ratio.median, ratio.min, ratio.max);
+    std::printf("%s rows=%ld ours_rows_s=%.0f reference_rows_s=%.0f ratio=%.3f peak_rss_mb=%.1f\n", name, options.rows,
+                Median(RowsPerSecond(options.rows, oursSeconds)), Median(RowsPerSecond(options.rows, referenceSeconds)),
+                ratio.median, peakKb / 1024.0);
     std::fflush(stdout);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace bench {
@@ -14,35 +15,83 @@ inline constexpr const char* kPostgresShape =
 
 struct TOptions {
     long rows = 1000000;
-    int repeat = 3;
+    int repeat = 5;  // counted pairs
+    int warmUp = 1;  // pairs run first and not counted
     std::filesystem::path folder;
     std::string pgConninfo;  // empty: no PostgreSQL runs
+    bool dataOnly = false;   // write the source files into `folder` and stop
 };
 
-struct TTiming {
-    double seconds = 1e300;  // the best run
-    long peakKb = 0;         // the largest peak of the copy's resident memory
+// The files of one benchmark folder and the aliases that reach them.
+struct TFolder {
+    explicit TFolder(const std::filesystem::path& root)
+        : sqliteSource(root / "origem.db"),
+          ours(root / "destino.db"),
+          reference(root / "referencia.db"),
+          dbaseFolder(root / "dbf"),
+          aliases(root / "aliases.ini") {}
+
+    std::filesystem::path sqliteSource;  // table "src"
+    std::filesystem::path ours;          // table "dst" of our copy into SQLite
+    std::filesystem::path reference;     // table "dst" of the reference into SQLite
+    std::filesystem::path dbaseFolder;   // table "src.dbf" and its memo file
+    std::filesystem::path aliases;
 };
 
-// Runs the copy command from table "src" of one alias into table "dst" of
-// another, as the dialog does, and keeps the best time; fails when the copy
-// does not end with its success message. `password` answers a login.
-void TimeCopy(const std::string& sourceAlias, const std::string& destinationAlias, const std::string& password,
-              TTiming& timing);
+// The aliases of the benchmark's configuration.
+inline constexpr const char* kSqliteSourceAlias = "ORIGEM";
+inline constexpr const char* kSqliteDestinationAlias = "DESTINO";
+inline constexpr const char* kDbaseSourceAlias = "DBF";
+inline constexpr const char* kPostgresAlias = "PG";
 
-double SecondsSince(double start);
+// One benchmark: pairs of a reference run and our copy of table "src" of one
+// alias into table "dst" of another, as the dialog runs it.
+struct TBenchmark {
+    std::string name;       // "sqlite-to-sqlite"
+    std::string reference;  // what the reference run does, as printed
+    std::function<void()> emptyDestinations;
+    std::function<double()> timeReference;  // returns its seconds
+    std::string sourceAlias;
+    std::string destinationAlias;
+    std::string password;  // the answer to a login
+    // Fails when the destinations do not both hold the source's rows.
+    std::function<void()> checkDestinations;
+    // A further step timed in each pair after the two, outside the ratio, or none.
+    std::string alsoTimed;
+    std::function<double()> timeAlso;
+};
+
+// Runs options.warmUp pairs, then options.repeat counted ones; each pair
+// empties the destinations and times the reference, then our copy (then the
+// further step). Prints each pair, each side's median and range of seconds and
+// rows per second, the median of the pairs' ratios, and ends with the line
+// "<name> rows=N ours_rows_s=... reference_rows_s=... ratio=... peak_rss_mb=...".
+// Fails when a run fails, when the copy does not end with its success message,
+// or when the check does.
+void RunBenchmark(const TOptions& options, const TBenchmark& benchmark);
+
 double Now();
-
-// Prints the figures and the closing line "<name> rows=N ours_rows_s=... ratio=...".
-void PrintResult(const std::string& name, long rows, const TTiming& ours, double referenceSeconds,
-                 const std::string& reference);
+double SecondsSince(double start);
 
 // Makes the SQLite source table "src" of `rows` rows.
 void BuildSqliteSource(const std::filesystem::path& path, long rows);
-// The SQLite run; leaves the source file in the folder for the other runs.
-void RunSqlite(const TOptions& options, const std::filesystem::path& source);
-// The PostgreSQL runs, on the server of options.pgConninfo; SQLite's source
-// is the one RunSqlite used, through the alias ORIGEM.
-void RunPostgres(const TOptions& options);
+// Makes a new SQLite file at `path`, replacing any, with an empty table "dst".
+void MakeSqliteDestination(const std::filesystem::path& path);
+// Fails unless table "dst" of both `ours` and `reference` holds exactly the
+// rows of table "src" of `source`.
+void CheckSqliteDestinations(const std::filesystem::path& source, const std::filesystem::path& ours,
+                             const std::filesystem::path& reference, long rows, const std::string& what);
+
+// Writes the dBASE III table "src.dbf" of `rows` rows, with its memo file
+// "src.dbt", into `folder`: the SQLite source's rows in dBASE's types.
+void BuildDbaseSource(const std::filesystem::path& folder, long rows);
+
+// SQLite into SQLite.
+void RunSqlite(const TOptions& options, const TFolder& folder);
+// dBASE into SQLite.
+void RunDbase(const TOptions& options, const TFolder& folder);
+// Into PostgreSQL, from PostgreSQL and from the SQLite source, on the server of
+// options.pgConninfo.
+void RunPostgres(const TOptions& options, const TFolder& folder);
 
 }  // namespace bench

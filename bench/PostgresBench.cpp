@@ -1,5 +1,5 @@
-// Into PostgreSQL, from PostgreSQL and from SQLite, against psql's
-// COPY src TO STDOUT piped into COPY dst FROM STDIN on the same server.
+// Into PostgreSQL, from PostgreSQL and from SQLite, against each database's
+// own bulk path piped into psql's COPY dst FROM STDIN on the same server.
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -24,12 +24,13 @@ std::string ShellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
-// psql on the benchmark's server; fails when it does.
+// psql on the benchmark's server; fails when it does. A failure names the SQL,
+// never the command line, which holds the connection string and its password.
 class TPsql {
 public:
     explicit TPsql(std::string conninfo) : m_command("psql -X -q -v ON_ERROR_STOP=1 " + ShellQuoted(conninfo)) {}
 
-    void Exec(const std::string& sql) const { Run(m_command + " -c " + ShellQuoted(sql) + " >/dev/null"); }
+    void Exec(const std::string& sql) const { Run(m_command + " -c " + ShellQuoted(sql) + " >/dev/null", sql); }
 
     long Count(const std::string& sql) const {
         std::string command = m_command + " -At -c " + ShellQuoted(sql);
@@ -41,15 +42,27 @@ public:
         return std::atol(buffer);
     }
 
+    // The reference from SQLite: its shell writes the table as CSV, psql reads it.
+    void CopyFromSqlite(const std::filesystem::path& file, const std::string& source,
+                        const std::string& destination) const {
+        Run("sqlite3 -init /dev/null -bail -csv -noheader " + ShellQuoted(file.string()) + " " +
+                ShellQuoted("SELECT * FROM " + source) + " | " + m_command + " -c " +
+                ShellQuoted("COPY " + destination + " FROM STDIN (FORMAT csv)") + " >/dev/null",
+            "sqlite3 SELECT * FROM " + source + " | COPY " + destination + " FROM STDIN (FORMAT csv)");
+    }
+
     // The reference: one psql writes the source as COPY text, another reads it.
     void CopyPipe(const std::string& source, const std::string& destination) const {
         Run(m_command + " -c " + ShellQuoted("COPY " + source + " TO STDOUT") + " | " + m_command + " -c " +
-            ShellQuoted("COPY " + destination + " FROM STDIN") + " >/dev/null");
+                ShellQuoted("COPY " + destination + " FROM STDIN") + " >/dev/null",
+            "COPY " + source + " TO STDOUT | COPY " + destination + " FROM STDIN");
     }
 
 private:
-    static void Run(const std::string& command) {
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+    static void Run(const std::string& command, const std::string& what) {
+        // pipefail, so that a failed COPY TO fails the pipe too.
+        std::string shell = "bash -o pipefail -c " + ShellQuoted(command);
+        if (std::system(shell.c_str()) != 0) throw std::runtime_error("psql failed: " + what);
     }
     std::string m_command;
 };
@@ -81,7 +94,7 @@ void Compare(const TPsql& psql, long rows, const std::string& what) {
 
 }  // namespace
 
-void RunPostgres(const TOptions& options) {
+void RunPostgres(const TOptions& options, const TFolder& folder) {
     TPsql psql(options.pgConninfo);
     auto parts = ConninfoParts(options.pgConninfo);
     const std::string rows = std::to_string(options.rows);
@@ -95,8 +108,8 @@ void RunPostgres(const TOptions& options) {
     psql.Exec("VACUUM ANALYZE src");
 
     // The alias that reaches the same server the way the user's configuration would.
-    std::ofstream aliases(options.folder / "aliases.ini", std::ios::app);
-    aliases << "[PG]\nTYPE=POSTGRESQL\n";
+    std::ofstream aliases(folder.aliases, std::ios::app);
+    aliases << "[" << kPostgresAlias << "]\nTYPE=POSTGRESQL\n";
     if (parts.count("host")) aliases << "SERVER NAME=" << parts["host"] << "\n";
     if (parts.count("port")) aliases << "PORT=" << parts["port"] << "\n";
     if (parts.count("dbname")) aliases << "DATABASE NAME=" << parts["dbname"] << "\n";
@@ -104,27 +117,32 @@ void RunPostgres(const TOptions& options) {
     aliases.close();
     dbaccess::Engine().Stop();  // read the configuration again, with the new alias
 
-    double referenceSeconds = 1e300;
-    for (int run = 0; run < options.repeat; ++run) {
-        psql.Exec("TRUNCATE dst_ref");
+    TBenchmark fromPostgres;
+    fromPostgres.name = "postgresql-to-postgresql";
+    fromPostgres.reference = "psql COPY src TO STDOUT | psql COPY dst FROM STDIN, on the same server";
+    fromPostgres.timeReference = [&psql] {
         double start = Now();
         psql.CopyPipe("src", "dst_ref");
-        referenceSeconds = std::min(referenceSeconds, SecondsSince(start));
-    }
-
-    struct TRun {
-        const char* name;
-        const char* sourceAlias;
+        return SecondsSince(start);
     };
-    for (TRun run : {TRun{"postgresql-to-postgresql", "PG"}, TRun{"sqlite-to-postgresql", "ORIGEM"}}) {
-        TTiming timing;
-        for (int attempt = 0; attempt < options.repeat; ++attempt) {
-            psql.Exec("TRUNCATE dst");
-            TimeCopy(run.sourceAlias, "PG", parts["password"], timing);
-        }
-        Compare(psql, options.rows, run.name);
-        PrintResult(run.name, options.rows, timing, referenceSeconds,
-                    "psql COPY src TO STDOUT | psql COPY dst FROM STDIN");
+    fromPostgres.sourceAlias = kPostgresAlias;
+
+    TBenchmark fromSqlite;
+    fromSqlite.name = "sqlite-to-postgresql";
+    fromSqlite.reference = "sqlite3 -csv of SELECT * FROM src | psql COPY dst FROM STDIN (FORMAT csv)";
+    fromSqlite.timeReference = [&psql, &folder] {
+        double start = Now();
+        psql.CopyFromSqlite(folder.sqliteSource, "src", "dst_ref");
+        return SecondsSince(start);
+    };
+    fromSqlite.sourceAlias = kSqliteSourceAlias;
+
+    for (TBenchmark* benchmark : {&fromPostgres, &fromSqlite}) {
+        benchmark->emptyDestinations = [&psql] { psql.Exec("TRUNCATE dst, dst_ref"); };
+        benchmark->destinationAlias = kPostgresAlias;
+        benchmark->password = parts["password"];
+        benchmark->checkDestinations = [&psql, &options, benchmark] { Compare(psql, options.rows, benchmark->name); };
+        RunBenchmark(options, *benchmark);
     }
 }
 
