@@ -38,8 +38,9 @@ struct TCopyRun {
     long beforeKb = 0;  // what it held when the copy started
 };
 
-// Runs the copy command as the dialog does, the connections made before the
-// clock starts; fails when the copy does not end with its success message.
+// Runs the copy command as the dialog does, connecting first: the reference
+// runs connect inside their time too. Fails when the copy does not end with
+// its success message.
 TCopyRun TimeCopy(const TBenchmark& benchmark) {
     TBenchView view;
     auto login = [&benchmark](dbaccess::TDatabase&, const std::string& userName) {
@@ -47,13 +48,13 @@ TCopyRun TimeCopy(const TBenchmark& benchmark) {
     };
     for (auto* db : {&view.DbOri, &view.DbDes}) db->SetOnLogin(login);
     view.DbOri.SetAliasName(benchmark.sourceAlias);
-    view.DbOri.Open();
     view.DbDes.SetAliasName(benchmark.destinationAlias);
-    view.DbDes.Open();
     TCopyRun run;
     ResetPeakResident();
     run.beforeKb = ResidentKb();
     double start = Now();
+    view.DbOri.Open();
+    view.DbDes.Open();
     copy::RunCopy(view);
     run.seconds = SecondsSince(start);
     run.peakKb = PeakResidentKb();
@@ -110,9 +111,9 @@ void RunBenchmark(const TOptions& options, const TBenchmark& benchmark) {
     std::printf("%s: %ld rows; reference: %s\n", name, options.rows, benchmark.reference.c_str());
     std::string also = benchmark.timeAlso ? ", then " + benchmark.alsoTimed + " (outside the ratio)" : "";
     std::printf(
-        "%s: %d warm-up pair(s) not counted, then %d pairs; each pair empties the destinations, "
-        "then runs the reference, then our copy%s\n",
-        name, options.warmUp, options.repeat, also.c_str());
+        "%s: %d warm-up pair%s not counted, then %d pairs; each pair empties the destinations, then runs the "
+        "reference, then our copy%s; each run's time includes connecting\n",
+        name, options.warmUp, options.warmUp == 1 ? "" : "s", options.repeat, also.c_str());
     std::fflush(stdout);
 
     std::vector<double> referenceSeconds;

@@ -145,8 +145,8 @@ void ReadDate(const char* record, std::string& out) {
 
 // The reference: the table's rows into table "dst" of `destination`.
 double LoadDirectly(const fs::path& tablePath, const fs::path& memoPath, const fs::path& destination, long rows) {
-    TSqliteFile file(destination);
     double start = Now();
+    TSqliteFile file(destination);
     TInputFile table(tablePath);
     TInputFile memo(memoPath);
     char header[32];
@@ -197,12 +197,12 @@ double LoadDirectly(const fs::path& tablePath, const fs::path& memoPath, const f
 
 // Our reader alone: every field of every row decoded, nothing written.
 double ReadAlone(long rows) {
+    double start = Now();
     dbaccess::TDatabase database("DbOri", "BancoOri");
     database.SetAliasName(kDbaseSourceAlias);
     database.Open();
     dbaccess::TTable table("TabOri", "BancoOri");
     table.SetTableName("src");
-    double start = Now();
     table.Open();
     long read = 0;
     for (; !table.Eof(); table.Next(), ++read) {

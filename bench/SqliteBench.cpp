@@ -42,9 +42,9 @@ void RunSqlite(const TOptions& options, const TFolder& folder) {
         MakeSqliteDestination(folder.ours);
     };
     benchmark.timeReference = [&folder] {
+        double start = Now();
         TSqliteFile file(folder.reference);
         file.Exec("ATTACH DATABASE " + SqlQuoted(folder.sqliteSource.string()) + " AS origem");
-        double start = Now();
         file.Exec("BEGIN; INSERT INTO dst SELECT * FROM origem.src; COMMIT");
         return SecondsSince(start);
     };
