@@ -108,12 +108,11 @@ double SecondsSince(double start) {
 
 void RunBenchmark(const TOptions& options, const TBenchmark& benchmark) {
     const char* name = benchmark.name.c_str();
-    std::printf("%s: %ld rows; reference: %s\n", name, options.rows, benchmark.reference.c_str());
     std::string also = benchmark.timeAlso ? ", then " + benchmark.alsoTimed + " (outside the ratio)" : "";
     std::printf(
-        "%s: %d warm-up pair%s not counted, then %d pairs; each pair empties the destinations, then runs the "
-        "reference, then our copy%s; each run's time includes connecting\n",
-        name, options.warmUp, options.warmUp == 1 ? "" : "s", options.repeat, also.c_str());
+        "%s: %ld rows; %d warm-up pair%s not counted, then %d pairs; each pair empties the destinations, then runs "
+        "the reference, then our copy%s; each run's time includes connecting\n",
+        name, options.rows, options.warmUp, options.warmUp == 1 ? "" : "s", options.repeat, also.c_str());
     std::fflush(stdout);
 
     std::vector<double> referenceSeconds;
