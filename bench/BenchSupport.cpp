@@ -133,21 +133,22 @@ void RunBenchmark(const TOptions& options, const TBenchmark& benchmark) {
         if (benchmark.timeAlso) std::printf(", %s %.3f s", benchmark.alsoTimed.c_str(), also);
         std::printf("\n");
         std::fflush(stdout);
+        // The warm-up's memory counts: a user's first copy pays it too.
+        if (ours.peakKb > peakKb) {
+            peakKb = ours.peakKb;
+            beforeKb = ours.beforeKb;
+        }
         if (pair < 0) continue;
         referenceSeconds.push_back(reference);
         oursSeconds.push_back(ours.seconds);
         alsoSeconds.push_back(also);
         ratios.push_back(ratio);
-        if (ours.peakKb > peakKb) {
-            peakKb = ours.peakKb;
-            beforeKb = ours.beforeKb;
-        }
     }
     benchmark.checkDestinations();
 
-    char memory[96];
-    std::snprintf(memory, sizeof memory, ", peak RSS %.1f MB (%.1f MB held before that copy began)", peakKb / 1024.0,
-                  beforeKb / 1024.0);
+    char memory[128];
+    std::snprintf(memory, sizeof memory, ", peak RSS %.1f MB of every copy, the warm-up's too (%.1f MB held before it)",
+                  peakKb / 1024.0, beforeKb / 1024.0);
     PrintSide(benchmark.name, "ours:     ", options.rows, oursSeconds, memory);
     PrintSide(benchmark.name, "reference:", options.rows, referenceSeconds, " (" + benchmark.reference + ")");
     if (benchmark.timeAlso) {

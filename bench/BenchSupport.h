@@ -65,7 +65,8 @@ struct TBenchmark {
 // empties the destinations and times the reference, then our copy (then the
 // further step). Prints each pair, each side's median and range of seconds and
 // rows per second, the median of the pairs' ratios, and ends with the line
-// "<name> rows=N ours_rows_s=... reference_rows_s=... ratio=... peak_rss_mb=...".
+// "<name> rows=N ours_rows_s=... reference_rows_s=... ratio=... peak_rss_mb=...":
+// the medians, and the largest peak of our copies, the warm-up's included.
 // Fails when a run fails, when the copy does not end with its success message,
 // or when the check does.
 void RunBenchmark(const TOptions& options, const TBenchmark& benchmark);
