@@ -147,8 +147,9 @@ void RunBenchmark(const TOptions& options, const TBenchmark& benchmark) {
     benchmark.checkDestinations();
 
     char memory[128];
-    std::snprintf(memory, sizeof memory, ", peak RSS %.1f MB of every copy, the warm-up's too (%.1f MB held before it)",
-                  peakKb / 1024.0, beforeKb / 1024.0);
+    std::snprintf(memory, sizeof memory,
+                  ", peak RSS %.1f MB (the largest of all copies, warm-up's too; %.1f MB before)", peakKb / 1024.0,
+                  beforeKb / 1024.0);
     PrintSide(benchmark.name, "ours:     ", options.rows, oursSeconds, memory);
     PrintSide(benchmark.name, "reference:", options.rows, referenceSeconds, " (" + benchmark.reference + ")");
     if (benchmark.timeAlso) {
