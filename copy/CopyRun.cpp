@@ -90,15 +90,22 @@ void CopyRows(TDatabase& destinationDb, TTable& source, TTable& destination) {
     destinationDb.StartTransaction();
     destination.EmptyTable();
     const std::vector<TPairing> pairings = PairFields(source, destination);
-    while (!source.Eof()) {
-        destination.Append();
-        // The source row's values are decoded as the pairs ask for them; a null is skipped.
-        for (const TPairing& pairing : pairings) {
-            if (IsNull(source.Value(pairing.source))) continue;
-            TransferValue(pairing.rule, source.Fields(pairing.source), destination.Fields(pairing.destination));
+    try {
+        while (!source.Eof()) {
+            destination.Append();
+            // The source row's values are decoded as the pairs ask for them; a null is skipped.
+            for (const TPairing& pairing : pairings) {
+                if (IsNull(source.Value(pairing.source))) continue;
+                TransferValue(pairing.rule, source.Fields(pairing.source), destination.Fields(pairing.destination));
+            }
+            destination.Post();
+            source.Next();
         }
-        destination.Post();
-        source.Next();
+    } catch (...) {
+        // The destination may hold rows back. They came before this failure, so a
+        // refusal among them is the copy's first failure and the one to report.
+        destination.FinishWriting();
+        throw;
     }
     destinationDb.Commit();
 }

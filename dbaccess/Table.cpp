@@ -199,7 +199,8 @@ bool TTable::HandOver(int column, TVariant& slot) {
     return true;
 }
 
-void TTable::FlushWrites() {
+void TTable::FinishWriting() {
+    CheckActive();
     m_cursor->FinishWriting();
 }
 

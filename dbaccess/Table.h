@@ -56,6 +56,10 @@ public:
     // The column of that field, or -1.
     int FindFieldIndex(std::string_view fieldName) const;
 
+    // Sends the rows that the driver holds back; fails as the first refused one
+    // does. A commit does it first.
+    void FinishWriting();
+
     // Deletes every row of the open table; the table stays open.
     void EmptyTable();
     // Starts a new row whose fields are all unassigned; a pending row is discarded.
@@ -83,7 +87,7 @@ public:
 
 private:
     void DatabaseClosing() override { Close(); }
-    void FlushWrites() override;
+    void FlushWrites() override { FinishWriting(); }
     TDatabase& Database() const;
     void CheckActive() const;
     // The cursor moved, or may have: every column of the current row is decoded anew.

@@ -60,12 +60,19 @@ void TPgWriter::Insert(const TWrittenColumns& assigned, const std::vector<TVaria
         m_written = written;
         Begin();
     }
-    bool first = true;
-    for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        if (!m_written.Contains(i)) continue;
-        if (!first) m_buffer += '\t';
-        first = false;
-        AppendCopyValue(m_columns[i], assigned.Contains(i) ? row[i] : TVariant{}, m_buffer);
+    const std::size_t rowStart = m_buffer.size();
+    try {
+        bool first = true;
+        for (std::size_t i = 0; i < m_columns.size(); ++i) {
+            if (!m_written.Contains(i)) continue;
+            if (!first) m_buffer += '\t';
+            first = false;
+            AppendCopyValue(m_columns[i], assigned.Contains(i) ? row[i] : TVariant{}, m_buffer);
+        }
+    } catch (...) {
+        // A refused value leaves no part of its row to be sent with the rows before it.
+        m_buffer.resize(rowStart);
+        throw;
     }
     m_buffer += '\n';
     if (m_buffer.size() >= kChunkBytes) {

@@ -24,6 +24,7 @@ void TSqliteConnection::StartTransaction() {
     // program's open transaction fails the start, after the busy timeout, instead.
     m_handle->Execute("BEGIN EXCLUSIVE");
     m_handle->TransactionOwner = this;
+    m_handle->FailedWrite.clear();
     // References are checked at the commit, so a referenced table can be emptied
     // and refilled; the setting ends with the transaction.
     m_handle->Execute("PRAGMA defer_foreign_keys = ON");
@@ -31,6 +32,7 @@ void TSqliteConnection::StartTransaction() {
 
 void TSqliteConnection::Commit() {
     if (!InTransaction()) throw EDatabaseError(msg::kNoTransaction);
+    if (!m_handle->FailedWrite.empty()) throw EDatabaseError(m_handle->FailedWrite);
     m_handle->Execute("COMMIT");
     m_handle->TransactionOwner = nullptr;
 }

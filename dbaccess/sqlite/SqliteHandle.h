@@ -44,6 +44,9 @@ public:
 
     // The connection object whose transaction is active on this file, if any.
     const void* TransactionOwner = nullptr;
+    // The failure of rows that a closing table could not send: the transaction
+    // they belonged to must not commit without them.
+    std::string FailedWrite;
 
 private:
     TSqliteHandle(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}

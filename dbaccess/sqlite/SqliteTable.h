@@ -12,7 +12,7 @@
 namespace dbaccess::sqlite {
 
 // A table of an SQLite file: a streaming SELECT in primary key order, and
-// the writer's INSERTs.
+// the writer's INSERTs, which hold rows back until FinishWriting.
 class TSqliteTable : public TDriverTable {
 public:
     // Resolves the name by the core's rules; fails when there is no such table
@@ -27,6 +27,7 @@ public:
     void Read(int column, TVariant& out) override;
     void Empty() override;
     void Insert(const TWrittenColumns& written, const std::vector<TVariant>& row) override;
+    void FinishWriting() override { m_writer->Finish(); }
 
 private:
     void Step();

@@ -185,6 +185,19 @@ void ReadValue(sqlite3_stmt* statement, int column, const TFieldDef& def, TVaria
     }
 }
 
+void CheckStorable(const TFieldDef& def, const TVariant& variant) {
+    if (const auto* number = std::get_if<double>(&variant)) {
+        // SQLite would store a NaN as NULL: refuse rather than lose it.
+        if (std::isnan(*number)) throw EDatabaseError(Format(msg::kFieldBadValue, {def.name}));
+    } else if (const auto* decimal = std::get_if<TBcd>(&variant)) {
+        // SQLite keeps a decimal as an integer or a double, whatever the column says;
+        // a value neither holds exactly would be stored rounded, so it is refused.
+        if (decimal->units % kBcdScale == 0) return;
+        auto back = BcdFromDouble(BcdToDouble(*decimal));
+        if (!back || !(*back == *decimal)) throw EDatabaseError(Format(msg::kFieldOutOfRange, {def.name}));
+    }
+}
+
 int BindValue(sqlite3_stmt* statement, int parameter, const TFieldDef& def, const TVariant& variant,
               TDateText& dateText) {
     return std::visit(
@@ -203,19 +216,12 @@ int BindValue(sqlite3_stmt* statement, int parameter, const TFieldDef& def, cons
             } else if constexpr (std::is_same_v<T, bool>) {
                 return sqlite3_bind_int(statement, parameter, value ? 1 : 0);
             } else if constexpr (std::is_same_v<T, double>) {
-                // SQLite would store a NaN as NULL: refuse rather than lose it.
-                if (std::isnan(value)) throw EDatabaseError(Format(msg::kFieldBadValue, {def.name}));
                 return sqlite3_bind_double(statement, parameter, value);
             } else if constexpr (std::is_same_v<T, TBcd>) {
-                // SQLite keeps a decimal as an integer or a double, whatever the column says;
-                // a value neither holds exactly would be stored rounded, so it is refused.
                 if (value.units % kBcdScale == 0) {
                     return sqlite3_bind_int64(statement, parameter, value.units / kBcdScale);
                 }
-                double number = BcdToDouble(value);
-                auto back = BcdFromDouble(number);
-                if (!back || !(*back == value)) throw EDatabaseError(Format(msg::kFieldOutOfRange, {def.name}));
-                return sqlite3_bind_double(statement, parameter, number);
+                return sqlite3_bind_double(statement, parameter, BcdToDouble(value));
             } else {
                 // The column's own buffer outlives the step, so SQLite need not copy it.
                 char* text = dateText.data();

@@ -20,10 +20,14 @@ void ReadValue(sqlite3_stmt* statement, int column, const TFieldDef& def, TVaria
 // The text of a date, time or timestamp parameter: it must outlive the step.
 using TDateText = std::array<char, kDateTimeTextMax>;
 
-// Binds `value`, already of `def`'s kind, to the statement's `parameter`; a
-// date goes as text in `dateText`. Returns SQLite's result code for check().
 // Fails with "Valor inválido para o campo '%s'" for a NaN and "Valor do campo
-// '%s' está fora de faixa" for a decimal SQLite would store rounded.
+// '%s' está fora de faixa" for a decimal SQLite would store rounded: values
+// that BindValue would otherwise bind changed.
+void CheckStorable(const TFieldDef& def, const TVariant& value);
+
+// Binds `value`, already of `def`'s kind and checked by CheckStorable, to the
+// statement's `parameter`; a date goes as text in `dateText`, which must outlive
+// the step. Returns SQLite's result code for check().
 int BindValue(sqlite3_stmt* statement, int parameter, const TFieldDef& def, const TVariant& value, TDateText& dateText);
 
 }  // namespace dbaccess::sqlite

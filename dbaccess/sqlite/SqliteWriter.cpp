@@ -1,47 +1,140 @@
 #include "SqliteWriter.h"
 
+#include <algorithm>
+#include <exception>
+
+#include "dbaccess/Errors.h"
+
 namespace dbaccess::sqlite {
+
+namespace {
+
+// Rows per statement: past about a hundred SQLite gains little, and a failed
+// batch costs that many rows sent again.
+constexpr std::size_t kBatchRows = 100;
+
+}  // namespace
 
 TSqliteWriter::TSqliteWriter(std::shared_ptr<TSqliteHandle> handle, std::string tableName,
                              const std::vector<TFieldDef>& defs)
-    : m_handle(std::move(handle)), m_tableName(std::move(tableName)), m_defs(defs), m_dateTexts(defs.size()) {}
+    : m_handle(std::move(handle)), m_tableName(std::move(tableName)), m_defs(defs) {}
 
-sqlite3_stmt* TSqliteWriter::InsertFor(const TWrittenColumns& written) {
-    if (m_lastInsert && m_lastInsert->written == written) return m_lastInsert->statement.get();
-    for (auto& insert : m_inserts) {
-        if (insert.written == written) {
-            m_lastInsert = &insert;
-            return insert.statement.get();
-        }
+TSqliteWriter::~TSqliteWriter() {
+    try {
+        Finish();
+    } catch (const std::exception& error) {
+        m_handle->FailedWrite = error.what();
     }
-    std::string columns;
-    std::string values;
-    for (std::size_t i = 0; i < written.ColumnCount(); ++i) {
-        if (!written.Contains(i)) continue;
-        if (!columns.empty()) {
-            columns += ", ";
+}
+
+std::string TSqliteWriter::InsertSql(const TInsert& insert, std::size_t rows) const {
+    std::string sql = "INSERT INTO " + QuoteIdentifier(m_tableName);
+    if (insert.columns.empty()) return sql + " DEFAULT VALUES";
+    std::string names;
+    std::string values = "(";
+    for (int column : insert.columns) {
+        if (!names.empty()) {
+            names += ", ";
             values += ", ";
         }
-        columns += QuoteIdentifier(m_defs[i].name);
+        names += QuoteIdentifier(m_defs[static_cast<std::size_t>(column)].name);
         values += "?";
     }
-    std::string sql = "INSERT INTO " + QuoteIdentifier(m_tableName) +
-                      (columns.empty() ? " DEFAULT VALUES" : " (" + columns + ") VALUES (" + values + ")");
-    m_inserts.push_back({written, m_handle->Prepare(sql)});
-    m_lastInsert = &m_inserts.back();
-    return m_lastInsert->statement.get();
+    values += ")";
+    sql += " (" + names + ") VALUES " + values;
+    for (std::size_t row = 1; row < rows; ++row) sql += ", " + values;
+    return sql;
+}
+
+TSqliteWriter::TInsert& TSqliteWriter::InsertFor(const TWrittenColumns& written) {
+    if (m_heldInsert && m_heldInsert->written == written) return *m_heldInsert;
+    for (auto& insert : m_inserts) {
+        if (insert.written == written) return insert;
+    }
+    TInsert& insert = m_inserts.emplace_back();
+    insert.written = written;
+    for (std::size_t i = 0; i < written.ColumnCount(); ++i) {
+        if (written.Contains(i)) insert.columns.push_back(static_cast<int>(i));
+    }
+    insert.single = m_handle->Prepare(InsertSql(insert, 1));
+    if (!insert.columns.empty()) {
+        // A statement takes only so many parameters.
+        auto limit = static_cast<std::size_t>(sqlite3_limit(m_handle->Db(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
+        insert.batchRows = std::clamp<std::size_t>(limit / insert.columns.size(), 1, kBatchRows);
+    }
+    return insert;
 }
 
 void TSqliteWriter::Insert(const TWrittenColumns& written, const std::vector<TVariant>& row) {
-    sqlite3_stmt* statement = InsertFor(written);
-    int parameter = 0;
-    for (std::size_t i = 0; i < written.ColumnCount(); ++i) {
-        if (!written.Contains(i)) continue;
-        check(m_handle->Db(), BindValue(statement, ++parameter, m_defs[i], row[i], m_dateTexts[i]));
+    TInsert& insert = InsertFor(written);
+    if (m_heldCount > 0 && &insert != m_heldInsert) Finish();
+    try {
+        for (int column : insert.columns) {
+            auto index = static_cast<std::size_t>(column);
+            CheckStorable(m_defs[index], row[index]);
+        }
+    } catch (...) {
+        // Sent one by one, the rows held back would have gone in before this
+        // one, and one of them may be refused first.
+        Finish();
+        throw;
     }
+    m_heldInsert = &insert;
+    if (m_held.size() <= m_heldCount) {
+        m_held.resize(m_heldCount + 1);
+        m_dateTexts.resize(m_heldCount + 1);
+    }
+    std::vector<TVariant>& slot = m_held[m_heldCount];
+    slot.resize(row.size());
+    m_dateTexts[m_heldCount].resize(row.size());
+    // Assigning into the slot's values reuses their buffers.
+    for (int column : insert.columns) slot[static_cast<std::size_t>(column)] = row[static_cast<std::size_t>(column)];
+    ++m_heldCount;
+    if (m_heldCount == insert.batchRows) Finish();
+}
+
+void TSqliteWriter::Finish() {
+    std::size_t rows = m_heldCount;
+    if (rows == 0) return;
+    // Whatever happens, these rows are done with: a failure ends the copy.
+    m_heldCount = 0;
+    TInsert& insert = *m_heldInsert;
+    if (rows == insert.batchRows && rows > 1) {
+        SendBatch(insert, rows);
+    } else {
+        SendSingly(insert, rows);
+    }
+}
+
+void TSqliteWriter::BindRow(sqlite3_stmt* statement, int first, const TInsert& insert, std::size_t row) {
+    int parameter = first;
+    for (int column : insert.columns) {
+        auto index = static_cast<std::size_t>(column);
+        check(m_handle->Db(),
+              BindValue(statement, parameter++, m_defs[index], m_held[row][index], m_dateTexts[row][index]));
+    }
+}
+
+void TSqliteWriter::SendBatch(TInsert& insert, std::size_t rows) {
+    if (!insert.batch) insert.batch = m_handle->Prepare(InsertSql(insert, insert.batchRows));
+    sqlite3_stmt* statement = insert.batch.get();
+    const int width = static_cast<int>(insert.columns.size());
+    for (std::size_t row = 0; row < rows; ++row) BindRow(statement, 1 + static_cast<int>(row) * width, insert, row);
     int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
-    check(m_handle->Db(), rc);
+    // A failed statement leaves nothing behind; sent one by one, the rows fail
+    // as the first refused one does, with its own text.
+    if (rc != SQLITE_DONE) SendSingly(insert, rows);
+}
+
+void TSqliteWriter::SendSingly(TInsert& insert, std::size_t rows) {
+    sqlite3_stmt* statement = insert.single.get();
+    for (std::size_t row = 0; row < rows; ++row) {
+        BindRow(statement, 1, insert, row);
+        int rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        check(m_handle->Db(), rc);
+    }
 }
 
 }  // namespace dbaccess::sqlite

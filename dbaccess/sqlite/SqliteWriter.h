@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,29 +10,54 @@
 
 namespace dbaccess::sqlite {
 
-// The INSERTs of one table: a statement prepared once per set of written
-// columns, kept while the table is open.
+// The INSERTs of one table. Rows are held back and sent many to a statement,
+// which spares SQLite most of its per-statement work; the result is the same as
+// sending them one by one, refusals included: a batch that fails is sent again
+// row by row, so the first refused row fails with its own text.
 class TSqliteWriter {
 public:
     TSqliteWriter(std::shared_ptr<TSqliteHandle> handle, std::string tableName, const std::vector<TFieldDef>& defs);
+    // Rows still held back are sent; when that fails, the file's transaction is
+    // marked so that its commit fails rather than lose them.
+    ~TSqliteWriter();
+    TSqliteWriter(const TSqliteWriter&) = delete;
+    TSqliteWriter& operator=(const TSqliteWriter&) = delete;
 
-    // Inserts one row; fails with SQLite's text, or as BindValue does.
+    // Takes one row; fails as CheckStorable does for its values, or with SQLite's
+    // text for a row held back before it.
     void Insert(const TWrittenColumns& written, const std::vector<TVariant>& row);
+    // Sends the rows held back, failing as the first refused one does.
+    void Finish();
+    // Forgets the rows held back.
+    void Discard() { m_heldCount = 0; }
 
 private:
+    // The statements of one set of written columns: one row, and a batch of rows.
     struct TInsert {
         TWrittenColumns written;
-        TStatement statement;
+        std::vector<int> columns;  // the written columns, in parameter order
+        TStatement single;
+        TStatement batch;  // prepared when first needed
+        std::size_t batchRows = 1;
     };
 
-    sqlite3_stmt* InsertFor(const TWrittenColumns& written);
+    TInsert& InsertFor(const TWrittenColumns& written);
+    std::string InsertSql(const TInsert& insert, std::size_t rows) const;
+    // Binds held row `row` from parameter `first` on.
+    void BindRow(sqlite3_stmt* statement, int first, const TInsert& insert, std::size_t row);
+    void SendBatch(TInsert& insert, std::size_t rows);
+    void SendSingly(TInsert& insert, std::size_t rows);
 
     std::shared_ptr<TSqliteHandle> m_handle;
     std::string m_tableName;
     const std::vector<TFieldDef>& m_defs;
-    std::vector<TDateText> m_dateTexts;  // bound date texts, by column
-    std::vector<TInsert> m_inserts;
-    TInsert* m_lastInsert = nullptr;
+    std::deque<TInsert> m_inserts;  // a deque, so that m_heldInsert stays valid as sets are added
+    // The rows held back, all of one set of written columns; the slots are reused
+    // from batch to batch so their buffers keep their capacity.
+    std::vector<std::vector<TVariant>> m_held;
+    std::vector<std::vector<TDateText>> m_dateTexts;  // bound date texts, by held row and column
+    std::size_t m_heldCount = 0;
+    TInsert* m_heldInsert = nullptr;
 };
 
 }  // namespace dbaccess::sqlite
