@@ -58,6 +58,18 @@ private:
     TCopyView& m_view;
 };
 
+// Stops reading ahead however the copy ends.
+class TReadAheadEnd {
+public:
+    explicit TReadAheadEnd(TTable& table) : m_table(table) {}
+    ~TReadAheadEnd() { m_table.StopReadAhead(); }
+    TReadAheadEnd(const TReadAheadEnd&) = delete;
+    TReadAheadEnd& operator=(const TReadAheadEnd&) = delete;
+
+private:
+    TTable& m_table;
+};
+
 bool OpenTables(TCopyView& view) {
     try {
         for (TSide side : {sdOri, sdDes}) {
@@ -90,6 +102,11 @@ void CopyRows(TDatabase& destinationDb, TTable& source, TTable& destination) {
     destinationDb.StartTransaction();
     destination.EmptyTable();
     const std::vector<TPairing> pairings = PairFields(source, destination);
+    std::vector<int> sourceColumns;
+    for (const TPairing& pairing : pairings) sourceColumns.push_back(pairing.source);
+    // The source decodes its rows while the destination writes them.
+    source.ReadAhead(sourceColumns, destination);
+    TReadAheadEnd readAheadEnd(source);
     try {
         while (!source.Eof()) {
             destination.Append();

@@ -49,6 +49,11 @@ public:
 
     virtual const std::vector<TFieldDef>& FieldDefs() const = 0;
 
+    // What this table shares with other tables of the process (a connection, a
+    // file handle) such that two threads must not use them at once; null when
+    // the table must not be read on a thread of its own at all.
+    virtual const void* Sharing() const { return nullptr; }
+
     // Starts reading afresh and stands on the first row (or at the end).
     virtual void First() = 0;
     // Moves to the next row; at the last row it moves past the end.

@@ -78,6 +78,7 @@ void TTable::Close() {
     m_database = nullptr;
     m_appending = false;
     m_fields.clear();
+    m_readAhead = nullptr;
     m_cursor.reset();
     m_lock = {};
     m_current.clear();
@@ -111,6 +112,23 @@ void TTable::Next() {
 bool TTable::Eof() const {
     CheckActive();
     return m_cursor->Eof();
+}
+
+void TTable::ReadAhead(const std::vector<int>& columns, const TTable& writer) {
+    CheckActive();
+    StopReadAhead();
+    const void* sharing = m_cursor->Sharing();
+    if (!sharing || (writer.Active() && writer.m_cursor->Sharing() == sharing)) return;
+    m_appending = false;
+    ForgetCurrentRow();
+    m_cursor->First();
+    auto readAhead = std::make_unique<TReadAhead>(m_cursor, columns);
+    m_readAhead = readAhead.get();
+    m_cursor = std::move(readAhead);
+}
+
+void TTable::StopReadAhead() noexcept {
+    if (m_readAhead) m_readAhead->Stop();
 }
 
 void TTable::ReleaseRead() noexcept {

@@ -9,6 +9,7 @@
 #include "Driver.h"
 #include "ExclusiveUse.h"
 #include "Field.h"
+#include "ReadAhead.h"
 
 namespace dbaccess {
 
@@ -47,6 +48,13 @@ public:
     // the next read takes it again, on the same row. Does nothing while closed;
     // never fails.
     void ReleaseRead() noexcept;
+
+    // Reads `columns` from the first row on, on a thread of its own, while
+    // `writer` takes the rows; the table behaves just the same. Does nothing when
+    // the two tables share what cannot be used by two threads at once.
+    void ReadAhead(const std::vector<int>& columns, const TTable& writer);
+    // Ends reading ahead; the table stays where it stands. Never fails.
+    void StopReadAhead() noexcept;
 
     int FieldCount() const { return static_cast<int>(m_fields.size()); }
     // In column order.
@@ -98,7 +106,8 @@ private:
     std::string m_tableName;
     TDatabase* m_database = nullptr;  // while open
     std::unique_ptr<TDriverTable> m_cursor;
-    TExclusiveLock m_lock;  // while open for exclusive use; let go after the cursor
+    TReadAhead* m_readAhead = nullptr;  // m_cursor, while it reads ahead
+    TExclusiveLock m_lock;              // while open for exclusive use; let go after the cursor
     std::vector<std::unique_ptr<TField>> m_fields;
     bool m_appending = false;
     std::vector<TVariant> m_current;  // the current row, by column

@@ -24,6 +24,8 @@ public:
                 const std::optional<std::string>& aliasCharset);
 
     const std::vector<TFieldDef>& FieldDefs() const override { return m_reader->FieldDefs(); }
+    // The table reads its own files and shares nothing with other tables.
+    const void* Sharing() const override { return this; }
     void First() override { m_reader->First(); }
     void Next() override { m_reader->Next(); }
     bool Eof() const override { return m_reader->Eof(); }

@@ -20,6 +20,8 @@ public:
     TSqliteTable(std::shared_ptr<TSqliteHandle> handle, const std::string& tableName, TTableClaim& claim);
 
     const std::vector<TFieldDef>& FieldDefs() const override { return m_defs; }
+    // The file's connection, which every table of the file shares.
+    const void* Sharing() const override { return m_handle.get(); }
     void First() override;
     void Next() override;
     bool Eof() const override { return m_eof; }
