@@ -1,6 +1,7 @@
 #include "Engine.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Database.h"
 #include "Errors.h"
@@ -60,6 +61,18 @@ TDatabase* TEngine::FindDatabase(std::string_view databaseName) const {
         if (SameText(database->DatabaseName(), databaseName)) return database;
     }
     return nullptr;
+}
+
+namespace {
+std::atomic<bool> plainPaths{false};
+}  // namespace
+
+void UsePlainPaths(bool plain) {
+    plainPaths = plain;
+}
+
+bool PlainPaths() {
+    return plainPaths;
 }
 
 }  // namespace dbaccess

@@ -44,6 +44,11 @@ private:
     std::vector<TDatabase*> m_databases;
 };
 
+// With `plain` true, copies take the plain way only: one row a statement, no
+// reading ahead. The results are the same either way, which tests compare.
+void UsePlainPaths(bool plain);
+bool PlainPaths();
+
 // Short for TEngine::Instance().
 inline TEngine& Engine() {
     return TEngine::Instance();

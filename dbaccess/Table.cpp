@@ -118,7 +118,7 @@ void TTable::ReadAhead(const std::vector<int>& columns, const TTable& writer) {
     CheckActive();
     StopReadAhead();
     const void* sharing = m_cursor->Sharing();
-    if (!sharing || (writer.Active() && writer.m_cursor->Sharing() == sharing)) return;
+    if (PlainPaths() || !sharing || (writer.Active() && writer.m_cursor->Sharing() == sharing)) return;
     m_appending = false;
     ForgetCurrentRow();
     m_cursor->First();

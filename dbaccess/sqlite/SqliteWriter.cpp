@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "dbaccess/Engine.h"
 #include "dbaccess/Errors.h"
 
 namespace dbaccess::sqlite {
@@ -57,7 +58,7 @@ TSqliteWriter::TInsert& TSqliteWriter::InsertFor(const TWrittenColumns& written)
         if (written.Contains(i)) insert.columns.push_back(static_cast<int>(i));
     }
     insert.single = m_handle->Prepare(InsertSql(insert, 1));
-    if (!insert.columns.empty()) {
+    if (!insert.columns.empty() && !PlainPaths()) {
         // A statement takes only so many parameters.
         auto limit = static_cast<std::size_t>(sqlite3_limit(m_handle->Db(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
         insert.batchRows = std::clamp<std::size_t>(limit / insert.columns.size(), 1, kBatchRows);

@@ -1,0 +1,176 @@
+// The copy's fast ways (rows sent many to a statement, the source read ahead
+// on a thread of its own) against its plain way, on the same random tables:
+// every type, nulls, cut texts, values that fail to read or convert, required
+// fields, read-only columns and the database's own refusals, at random rows.
+// Both must leave the same rows and show the same message.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "CopyHarness.h"
+#include "dbaccess/Engine.h"
+#include "support/DbfWriter.h"
+
+using Rows = std::vector<std::vector<std::string>>;
+
+namespace {
+
+// What one copy left: its messages, and the destination's rows with their storage classes.
+struct TOutcome {
+    std::vector<std::string> messages;
+    Rows rows;
+    bool operator==(const TOutcome&) const = default;
+};
+
+void PrintTo(const TOutcome& outcome, std::ostream* out) {
+    for (const auto& message : outcome.messages) *out << message << "\n";
+    *out << outcome.rows.size() << " rows";
+}
+
+// Restores the fast ways however a test ends.
+class TPlainPaths {
+public:
+    explicit TPlainPaths(bool plain) { dbaccess::UsePlainPaths(plain); }
+    ~TPlainPaths() { dbaccess::UsePlainPaths(false); }
+    TPlainPaths(const TPlainPaths&) = delete;
+    TPlainPaths& operator=(const TPlainPaths&) = delete;
+};
+
+const char* kDestination =
+    "CREATE TABLE dst (id INTEGER PRIMARY KEY, i INT NOT NULL, big BIGINT, f INT, n NUMERIC(12,2), s VARCHAR(5), "
+    "t TEXT, d DATE, tm TIME, dt DATETIME, b BOOLEAN, bl BLOB, si INT, mi VARCHAR(4), u INT UNIQUE, "
+    "c INT CHECK (c <> 7), g INT GENERATED ALWAYS AS (c * 2), pd VARCHAR(3) DEFAULT 'pd');"
+    "INSERT INTO dst (id, i) VALUES (900, 1), (901, 2)";
+const char* kDestinationRows =
+    "SELECT quote(id), quote(i), quote(big), quote(f), quote(n), quote(s), quote(t), quote(d), quote(tm), "
+    "quote(dt), quote(b), quote(bl), quote(si), quote(mi), quote(u), quote(c), quote(g), quote(pd) FROM dst "
+    "ORDER BY id";
+
+// A source of `rows` rows where each kind of fault turns up with chance `faults` per row.
+std::string RandomSource(std::mt19937& random, int rows, double faults) {
+    std::bernoulli_distribution isNull(0.15), fault(faults);
+    std::uniform_int_distribution<int> small(-50, 50);
+    auto text = [&](int length) {
+        static const char* kPieces[] = {"a", "Ç", "ã", "z", " ", "0", "é", "Q", "'"};
+        std::string value;
+        int n = std::uniform_int_distribution<int>(0, length)(random);
+        for (int k = 0; k < n; ++k) value += kPieces[random() % 9];
+        std::string quoted = "'";
+        for (char ch : value) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+        return quoted + "'";
+    };
+    auto value = [&](const std::string& normal, const std::string& faulty = "") {
+        if (!faulty.empty() && fault(random)) return faulty;
+        return isNull(random) ? std::string("NULL") : normal;
+    };
+    std::string sql =
+        "CREATE TABLE src (id INTEGER PRIMARY KEY, i INT, big BIGINT, f DOUBLE, n NUMERIC(12,2), s VARCHAR(8), "
+        "t TEXT, d DATE, tm TIME, dt DATETIME, b BOOLEAN, bl BLOB, si VARCHAR(6), mi TEXT, u INT, c INT, g INT, "
+        "sobra INT); BEGIN;";
+    for (int row = 1; row <= rows; ++row) {
+        int unique = row;
+        if (fault(random)) unique = std::max(1, row - 1 - static_cast<int>(random() % 150));  // a repeated key
+        std::vector<std::string> values = {
+            std::to_string(row),
+            fault(random)   ? "NULL"
+            : fault(random) ? "'abc'"
+                            : std::to_string(small(random)),  // required; unreadable
+            value(std::to_string(static_cast<long long>(random()) * 3 - 9000000000LL)),
+            value(std::to_string(small(random)) + ".5", "1e300"),  // rounds, or fits no integer
+            value(std::to_string(small(random)) + ".25"),
+            value(text(8)),  // cut to 5
+            value(text(30)),
+            value("'2024-0" + std::to_string(1 + random() % 9) + "-1" + std::to_string(random() % 10) + "'", "'x'"),
+            value("'1" + std::to_string(random() % 10) + ":30:0" + std::to_string(random() % 10) + "'"),
+            value("'1999-12-31 23:59:5" + std::to_string(random() % 10) + ".5'"),
+            value(std::to_string(random() % 2)),
+            value("x'00ff" + std::string(random() % 2 ? "10" : "") + "'"),
+            value("'" + std::to_string(small(random)) + "'", "'12x'"),  // read as an integer, or not
+            value(text(9)),                                             // cut to 4
+            value(std::to_string(unique)),
+            value(std::to_string(small(random) + 60), "7"),  // the check refuses 7
+            fault(random) ? "1" : "NULL",                    // a value for a read-only column
+            value(std::to_string(row)),
+        };
+        sql += "INSERT INTO src VALUES (";
+        for (std::size_t k = 0; k < values.size(); ++k) sql += (k ? ", " : "") + values[k];
+        sql += ");";
+    }
+    return sql + "COMMIT";
+}
+
+TOutcome CopySqlite(const std::string& source, bool plain) {
+    TPlainPaths paths(plain);
+    TCopyHarness harness;
+    harness.ori.Exec(source);
+    harness.des.Exec(kDestination);
+    TOutcome outcome;
+    // A second press after the first shows that whatever the first left behind does not change the next.
+    for (int press = 0; press < 2; ++press) {
+        harness.Copy("src", "dst");
+        outcome.messages.insert(outcome.messages.end(), harness.messages.begin(), harness.messages.end());
+    }
+    outcome.rows = harness.des.Query(kDestinationRows);
+    return outcome;
+}
+
+}  // namespace
+
+TEST(FastPath, SqliteRandomTablesGiveThePlainWaysRowsAndMessages) {
+    int failures = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        // Some tables have no fault at all; the others fail at some row, often inside a batch.
+        const double faults = seed % 4 == 0 ? 0.0 : 0.0004 * (seed % 5 + 1);
+        const std::string source = RandomSource(random, 700 + static_cast<int>(seed) * 37, faults);
+        TOutcome plain = CopySqlite(source, true);
+        TOutcome fast = CopySqlite(source, false);
+        EXPECT_EQ(fast, plain);
+        if (plain.messages.front() != "Cópia de dados executada com sucesso.") ++failures;
+    }
+    // The comparison means something only when both outcomes turn up.
+    EXPECT_GT(failures, 10);
+    EXPECT_LT(failures, 35);
+}
+
+// dBASE sources read ahead too: values that fail to read at random rows.
+TEST(FastPath, DbaseRandomTablesGiveThePlainWaysRowsAndMessages) {
+    int failures = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        std::bernoulli_distribution fault(seed % 3 == 0 ? 0.0 : 0.001), blank(0.1);
+        testsupport::TDbfWriter table({{"I", 'N', 6}, {"S", 'C', 8}, {"D", 'D', 8}, {"N", 'N', 9, 2}, {"B", 'L', 1}});
+        for (int row = 1; row <= 1500; ++row) {
+            std::string number = fault(random)   ? "12x4"
+                                 : fault(random) ? std::to_string(row / 2)  // a repeated key
+                                 : blank(random) ? ""
+                                                 : std::to_string(row);
+            std::string date = fault(random) ? "2024x301" : "202401" + std::to_string(10 + row % 19);
+            table.Add({number, blank(random) ? "" : "linha" + std::to_string(row % 1000), date,
+                       std::to_string(row % 500) + ".25", row % 2 ? "T" : "F"});
+        }
+        TOutcome outcomes[2];
+        for (bool plain : {true, false}) {
+            TPlainPaths paths(plain);
+            TCopyHarness harness;
+            std::filesystem::create_directories(harness.dir / "pasta");
+            table.Save(harness.dir / "pasta" / "fonte.dbf");
+            testsupport::UseAliases(harness.dir / "aliases.ini",
+                                    "[PASTA]\nTYPE=STANDARD\nPATH=" + (harness.dir / "pasta").string() +
+                                        "\n[DES]\nTYPE=SQLITE\nPATH=" + (harness.dir / "des.db").string() + "\n");
+            harness.des.Exec(
+                "CREATE TABLE dst (i INT UNIQUE, s VARCHAR(5), d DATE, n NUMERIC(9,2), b BOOLEAN);"
+                "INSERT INTO dst (i) VALUES (-1)");
+            TOutcome& outcome = outcomes[plain ? 0 : 1];
+            harness.TCopyViewStub::Copy("PASTA", "fonte", "DES", "dst");
+            outcome.messages = harness.messages;
+            outcome.rows = harness.des.Query("SELECT quote(i), quote(s), quote(d), quote(n), quote(b) FROM dst");
+        }
+        EXPECT_EQ(outcomes[1], outcomes[0]);
+        if (outcomes[0].messages.front() != "Cópia de dados executada com sucesso.") ++failures;
+    }
+    EXPECT_GT(failures, 3);
+    EXPECT_LT(failures, 12);
+}
