@@ -74,8 +74,9 @@ public:
     virtual void Empty() = 0;
     // Inserts one row: the `written` columns take their value from `row`
     // (already of their field's kind); the others get the table's defaults. A
-    // driver may hold rows back until FinishWriting.
-    virtual void Insert(const TWrittenColumns& written, const std::vector<TVariant>& row) = 0;
+    // driver may hold rows back until FinishWriting, and may take the row's
+    // values for that, leaving as many others, of any kind, in their place.
+    virtual void Insert(const TWrittenColumns& written, std::vector<TVariant>& row) = 0;
     // Ends a run of inserts: rows held back are sent, and a refused row fails
     // here at the latest. The core calls it before a commit.
     virtual void FinishWriting() {}

@@ -214,7 +214,7 @@ void TReadAhead::Empty() {
     Direct().Empty();
 }
 
-void TReadAhead::Insert(const TWrittenColumns& written, const std::vector<TVariant>& row) {
+void TReadAhead::Insert(const TWrittenColumns& written, std::vector<TVariant>& row) {
     Direct().Insert(written, row);
 }
 

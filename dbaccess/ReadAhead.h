@@ -41,7 +41,7 @@ public:
     void ReleaseRead() noexcept override;
     void Read(int column, TVariant& out) override;
     void Empty() override;
-    void Insert(const TWrittenColumns& written, const std::vector<TVariant>& row) override;
+    void Insert(const TWrittenColumns& written, std::vector<TVariant>& row) override;
     void FinishWriting() override { Direct().FinishWriting(); }
 
 private:

@@ -69,7 +69,7 @@ void TDbaseTable::Empty() {
     throw EDatabaseError(Format(msg::kReadOnly, {m_name}));
 }
 
-void TDbaseTable::Insert(const TWrittenColumns&, const std::vector<TVariant>&) {
+void TDbaseTable::Insert(const TWrittenColumns&, std::vector<TVariant>&) {
     throw EDatabaseError(Format(msg::kReadOnly, {m_name}));
 }
 

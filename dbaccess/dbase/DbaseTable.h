@@ -32,7 +32,7 @@ public:
     void Read(int column, TVariant& out) override { m_reader->Read(column, out); }
     // The files are only read: both fail and leave them untouched.
     void Empty() override;
-    void Insert(const TWrittenColumns& written, const std::vector<TVariant>& row) override;
+    void Insert(const TWrittenColumns& written, std::vector<TVariant>& row) override;
 
 private:
     std::string m_name;

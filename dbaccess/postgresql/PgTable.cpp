@@ -66,7 +66,7 @@ void TPgTable::Empty() {
     m_session->Exec("DELETE FROM " + m_table.QualifiedName(), {}, m_table.displayName);
 }
 
-void TPgTable::Insert(const TWrittenColumns& written, const std::vector<TVariant>& row) {
+void TPgTable::Insert(const TWrittenColumns& written, std::vector<TVariant>& row) {
     m_reader->Stop();
     m_writer->Insert(written, row);
 }

@@ -32,7 +32,7 @@ public:
     // locked against other writers up to its end, so that no row another
     // session commits meanwhile survives the emptying or joins the new rows.
     void Empty() override;
-    void Insert(const TWrittenColumns& written, const std::vector<TVariant>& row) override;
+    void Insert(const TWrittenColumns& written, std::vector<TVariant>& row) override;
     void FinishWriting() override { m_writer->Finish(); }
     // Stops a query still running, which holds the table and a snapshot.
     void ReleaseRead() noexcept override { m_reader->Pause(); }

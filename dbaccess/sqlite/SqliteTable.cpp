@@ -90,7 +90,7 @@ void TSqliteTable::Empty() {
     m_handle->Execute("DELETE FROM " + QuoteIdentifier(m_name));
 }
 
-void TSqliteTable::Insert(const TWrittenColumns& written, const std::vector<TVariant>& row) {
+void TSqliteTable::Insert(const TWrittenColumns& written, std::vector<TVariant>& row) {
     if (!m_eof) StopReading();
     m_writer->Insert(written, row);
 }

@@ -66,7 +66,7 @@ TSqliteWriter::TInsert& TSqliteWriter::InsertFor(const TWrittenColumns& written)
     return insert;
 }
 
-void TSqliteWriter::Insert(const TWrittenColumns& written, const std::vector<TVariant>& row) {
+void TSqliteWriter::Insert(const TWrittenColumns& written, std::vector<TVariant>& row) {
     TInsert& insert = InsertFor(written);
     if (m_heldCount > 0 && &insert != m_heldInsert) Finish();
     try {
@@ -85,11 +85,12 @@ void TSqliteWriter::Insert(const TWrittenColumns& written, const std::vector<TVa
         m_held.resize(m_heldCount + 1);
         m_dateTexts.resize(m_heldCount + 1);
     }
+    // The row changes places with a held one, whose values and their buffers
+    // the caller then reuses.
     std::vector<TVariant>& slot = m_held[m_heldCount];
     slot.resize(row.size());
-    m_dateTexts[m_heldCount].resize(row.size());
-    // Assigning into the slot's values reuses their buffers.
-    for (int column : insert.columns) slot[static_cast<std::size_t>(column)] = row[static_cast<std::size_t>(column)];
+    slot.swap(row);
+    m_dateTexts[m_heldCount].resize(slot.size());
     ++m_heldCount;
     if (m_heldCount == insert.batchRows) Finish();
 }

@@ -23,9 +23,10 @@ public:
     TSqliteWriter(const TSqliteWriter&) = delete;
     TSqliteWriter& operator=(const TSqliteWriter&) = delete;
 
-    // Takes one row; fails as CheckStorable does for its values, or with SQLite's
-    // text for a row held back before it.
-    void Insert(const TWrittenColumns& written, const std::vector<TVariant>& row);
+    // Takes one row, trading it for a held one of the same size; fails as
+    // CheckStorable does for its values, or with SQLite's text for a row held
+    // back before it.
+    void Insert(const TWrittenColumns& written, std::vector<TVariant>& row);
     // Sends the rows held back, failing as the first refused one does.
     void Finish();
     // Forgets the rows held back.
@@ -52,8 +53,8 @@ private:
     std::string m_tableName;
     const std::vector<TFieldDef>& m_defs;
     std::deque<TInsert> m_inserts;  // a deque, so that m_heldInsert stays valid as sets are added
-    // The rows held back, all of one set of written columns; the slots are reused
-    // from batch to batch so their buffers keep their capacity.
+    // The rows held back, all of one set of written columns; the slots go back
+    // and forth with the caller's row so their buffers keep their capacity.
     std::vector<std::vector<TVariant>> m_held;
     std::vector<std::vector<TDateText>> m_dateTexts;  // bound date texts, by held row and column
     std::size_t m_heldCount = 0;
