@@ -56,20 +56,13 @@ bool IsLeapYear(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-bool ValidDate(const TDateTime& v) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (v.month < 1 || v.month > 12 || v.day < 1) return false;
-    int days = kDays[v.month - 1] + (v.month == 2 && IsLeapYear(v.year) ? 1 : 0);
-    return v.day <= days;
-}
-
 bool ReadDatePart(std::string_view text, std::size_t& pos, TDateTime& v) {
     if (!ReadDigits(text, pos, 4, v.year)) return false;
     if (pos >= text.size() || text[pos++] != '-') return false;
     if (!ReadDigits(text, pos, 2, v.month)) return false;
     if (pos >= text.size() || text[pos++] != '-') return false;
     if (!ReadDigits(text, pos, 2, v.day)) return false;
-    return ValidDate(v);
+    return IsValidDate(v);
 }
 
 bool ReadTimePart(std::string_view text, std::size_t& pos, TDateTime& v) {
@@ -93,10 +86,22 @@ bool ReadTimePart(std::string_view text, std::size_t& pos, TDateTime& v) {
             v.microsecond = micro;
         }
     }
-    return v.hour < 24 && v.minute < 60 && v.second < 60;
+    return IsValidTime(v);
 }
 
 }  // namespace
+
+bool IsValidDate(const TDateTime& v) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (v.month < 1 || v.month > 12 || v.day < 1) return false;
+    int days = kDays[v.month - 1] + (v.month == 2 && IsLeapYear(v.year) ? 1 : 0);
+    return v.day <= days;
+}
+
+bool IsValidTime(const TDateTime& v) {
+    return v.hour >= 0 && v.hour < 24 && v.minute >= 0 && v.minute < 60 && v.second >= 0 && v.second < 60 &&
+           v.microsecond >= 0 && v.microsecond < 1000000;
+}
 
 std::size_t WriteDate(const TDateTime& v, char* out) {
     char* end = WriteDigits(out, v.year, 4);

@@ -34,6 +34,11 @@ std::optional<TDateTime> ParseDate(std::string_view text);
 std::optional<TDateTime> ParseTime(std::string_view text);
 std::optional<TDateTime> ParseDateTime(std::string_view text);
 
+// Whether the date parts name a day of the Gregorian calendar (of any year),
+// and whether the time parts name a time of day (hours 0 to 23).
+bool IsValidDate(const TDateTime& value);
+bool IsValidTime(const TDateTime& value);
+
 // The forms above by a field's type code (ftDate, ftTime, else ftDateTime),
 // for every driver that keeps dates as text.
 std::optional<TDateTime> ParseDateText(TFieldType type, std::string_view text);

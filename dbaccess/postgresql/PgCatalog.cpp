@@ -119,6 +119,7 @@ std::vector<TPgColumn> ReadColumns(TPgSession& session, const TPgTableRef& table
         column.def.exactDecimals = mapped.exactDecimals;
         column.precision = mapped.precision;
         column.scale = mapped.scale;
+        column.binaryForm = mapped.binaryForm;
         column.def.readOnly = generated != '\0' || identity == 'a';
         column.hasDefault = hasDefault || identity != '\0' || generated != '\0';
         column.def.required = notNull && !column.hasDefault;

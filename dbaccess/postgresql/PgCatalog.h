@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "PgSession.h"
+#include "PgTypes.h"
 #include "dbaccess/Driver.h"
 
 namespace dbaccess::postgresql {
@@ -31,6 +32,7 @@ struct TPgColumn {
     // numeric(p,s): the digits and decimal places it keeps; 0, 0 when unbounded.
     int precision = 0;
     int scale = 0;
+    TPgBinaryForm binaryForm = bfNone;
 };
 
 // The ordinary tables the search path finds, in name order: names that

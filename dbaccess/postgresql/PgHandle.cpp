@@ -22,6 +22,26 @@ void AddLine(std::string& text, const char* line) {
     text += Trimmed(line);
 }
 
+// "COPY alvo, line 2: "2\tproibido"" and "COPY alvo, line 2, column nome" both
+// become "COPY alvo, line 2".
+std::string RowOnlyContext(std::string_view context, std::string_view relation) {
+    const std::string prefix = "COPY " + std::string(relation) + ", line ";
+    std::string text;
+    while (!context.empty()) {
+        std::size_t end = context.find('\n');
+        std::string_view line = context.substr(0, end);
+        context = end == std::string_view::npos ? std::string_view() : context.substr(end + 1);
+        if (line.starts_with(prefix)) {
+            std::size_t digits = prefix.size();
+            while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+            if (digits > prefix.size()) line = line.substr(0, digits);
+        }
+        if (!text.empty()) text += '\n';
+        text += line;
+    }
+    return text;
+}
+
 }  // namespace
 
 void TConnDeleter::operator()(pg_conn* conn) const {
@@ -33,12 +53,15 @@ void TResultDeleter::operator()(pg_result* result) const {
 void TCancelDeleter::operator()(pg_cancel* cancel) const {
     PQfreeCancel(cancel);
 }
+void TFreeMemDeleter::operator()(char* data) const {
+    PQfreemem(data);
+}
 
 std::string ConnectionText(pg_conn* conn) {
     return conn ? Trimmed(PQerrorMessage(conn)) : std::string("out of memory");
 }
 
-std::string ServerText(pg_conn* conn, const pg_result* result) {
+std::string ServerText(pg_conn* conn, const pg_result* result, std::string_view copiedRelation) {
     if (!result) return ConnectionText(conn);
     const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
     if (!primary) {
@@ -50,11 +73,16 @@ std::string ServerText(pg_conn* conn, const pg_result* result) {
     AddLine(text, primary);
     AddLine(text, PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL));
     AddLine(text, PQresultErrorField(result, PG_DIAG_MESSAGE_HINT));
-    AddLine(text, PQresultErrorField(result, PG_DIAG_CONTEXT));
+    const char* context = PQresultErrorField(result, PG_DIAG_CONTEXT);
+    if (context && !copiedRelation.empty()) {
+        AddLine(text, RowOnlyContext(context, copiedRelation).c_str());
+    } else {
+        AddLine(text, context);
+    }
     return text;
 }
 
-void check(pg_conn* conn, const pg_result* result, std::string_view table) {
+void check(pg_conn* conn, const pg_result* result, std::string_view table, std::string_view copiedRelation) {
     if (result) {
         switch (PQresultStatus(result)) {
             case PGRES_COMMAND_OK:
@@ -72,7 +100,7 @@ void check(pg_conn* conn, const pg_result* result, std::string_view table) {
             throw EDatabaseError(Format(dbaccess::msg::kTableInUse, {table}));
         }
     }
-    throw EDatabaseError(ServerText(conn, result));
+    throw EDatabaseError(ServerText(conn, result, copiedRelation));
 }
 
 }  // namespace dbaccess::postgresql

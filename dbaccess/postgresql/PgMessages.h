@@ -7,5 +7,7 @@ inline constexpr const char* kCommitRolledBack =
     "O servidor desfez a transação em vez de confirmá-la: nenhuma alteração foi gravada";
 // The server, its port, and the seconds waited.
 inline constexpr const char* kConnectTimeout = "O servidor %s (porta %s) não respondeu em %s segundos";
+// The table whose rows the server sent in a form the driver cannot read.
+inline constexpr const char* kCopyDataUnreadable = "Os dados da tabela '%s' vindos do servidor não puderam ser lidos";
 
 }  // namespace dbaccess::postgresql::msg

@@ -71,8 +71,14 @@ void TPgSession::Cancel() {
 
 void TPgSession::Drain() {
     while (TResult result{PQgetResult(m_conn.get())}) {
-        // A copy the server still waits for ends here, so that the loop ends too.
-        if (PQresultStatus(result.get()) == PGRES_COPY_IN) PQputCopyEnd(m_conn.get(), "abandoned");
+        // A copy the server still waits for ends here, and one it still sends is
+        // read to its end, so that the loop ends too.
+        ExecStatusType status = PQresultStatus(result.get());
+        if (status == PGRES_COPY_IN) PQputCopyEnd(m_conn.get(), "abandoned");
+        if (status == PGRES_COPY_OUT) {
+            char* data = nullptr;
+            while (PQgetCopyData(m_conn.get(), &data, 0) > 0) PQfreemem(data);
+        }
         if (PQstatus(m_conn.get()) == CONNECTION_BAD) break;
     }
 }

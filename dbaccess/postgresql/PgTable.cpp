@@ -1,5 +1,7 @@
 #include "PgTable.h"
 
+#include <libpq-fe.h>
+
 #include <algorithm>
 
 #include "PgValues.h"
@@ -39,8 +41,10 @@ TPgTable::TPgTable(std::shared_ptr<TPgSession> session, const std::string& table
     }
     m_columns = ReadColumns(*m_session, m_table);
     for (const auto& column : m_columns) m_defs.push_back(column.def);
-    m_reader = std::make_unique<TPgReader>(m_session, SelectQuery(m_table, m_columns), m_table.displayName);
-    m_writer = std::make_unique<TPgWriter>(m_session, m_table, m_columns);
+    m_format = TableFormat(m_columns, PQserverVersion(m_session->Conn()));
+    m_reader = std::make_unique<TPgReader>(m_session, SelectQuery(m_table, m_columns), m_table.displayName,
+                                           m_columns.size(), m_format);
+    m_writer = std::make_unique<TPgWriter>(m_session, m_table, m_columns, m_format);
 }
 
 void TPgTable::First() {
@@ -53,7 +57,11 @@ void TPgTable::Read(int column, TVariant& out) {
         out = TNull{};
         return;
     }
-    DecodeValue(m_columns[static_cast<std::size_t>(column)], m_reader->Value(column), out);
+    const TPgColumn& def = m_columns[static_cast<std::size_t>(column)];
+    if (m_format == pfBinary)
+        DecodeBinaryValue(def, m_reader->Value(column), out);
+    else
+        DecodeValue(def, m_reader->Value(column), out);
 }
 
 void TPgTable::Empty() {

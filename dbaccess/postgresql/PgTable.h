@@ -14,7 +14,8 @@
 namespace dbaccess::postgresql {
 
 // A table on the server: rows stream in primary key order (in storage order
-// without one), and new rows go out through a copy stream.
+// without one), and new rows go out through a copy stream; both in binary
+// unless a column's type asks for text.
 class TPgTable : public TDriverTable {
 public:
     // Resolves the name as ResolveTable does; fails when there is no such table,
@@ -44,6 +45,7 @@ private:
     TPgTableLock m_serverLock;
     std::vector<TPgColumn> m_columns;
     std::vector<TFieldDef> m_defs;
+    TPgFormat m_format = pfText;  // of the rows both ways
     // Reading starts on first use, which may be a look at Eof.
     std::unique_ptr<TPgReader> m_reader;
     std::unique_ptr<TPgWriter> m_writer;

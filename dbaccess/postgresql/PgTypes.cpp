@@ -24,6 +24,7 @@ struct TTypeRow {
     TSizeRule rule;
     TFieldType whenGenerated;  // for a sequence default or an identity
     TValueRule values;
+    TPgBinaryForm binaryForm;
 };
 
 // The whole mapping from the server's built-in types to type codes. numeric
@@ -31,23 +32,23 @@ struct TTypeRow {
 // as before; a value that a double or the fixed-point count would change moves
 // as its decimal text, which only a decimal column takes as it is.
 constexpr TTypeRow kTypes[] = {
-    {"int2", ftSmallint, szNone, ftSmallint, vrOwnKind},
-    {"int4", ftInteger, szNone, ftAutoInc, vrOwnKind},
-    {"int8", ftLargeint, szNone, ftLargeint, vrOwnKind},
-    {"float4", ftFloat, szNone, ftFloat, vrOwnKind},
-    {"float8", ftFloat, szNone, ftFloat, vrOwnKind},
-    {"money", ftCurrency, szNone, ftCurrency, vrDecimal},
-    {"numeric", ftBCD, szScale, ftBCD, vrDecimal},
-    {"varchar", ftString, szLength, ftString, vrOwnKind},
-    {"bpchar", ftFixedChar, szLength, ftFixedChar, vrOwnKind},
-    {"text", ftMemo, szNone, ftMemo, vrOwnKind},
-    {"bool", ftBoolean, szNone, ftBoolean, vrOwnKind},
-    {"date", ftDate, szNone, ftDate, vrOwnKind},
-    {"time", ftTime, szNone, ftTime, vrOwnKind},
-    {"timestamp", ftDateTime, szNone, ftDateTime, vrOwnKind},
-    {"timestamptz", ftDateTime, szNone, ftDateTime, vrOwnKind},
-    {"bytea", ftBlob, szNone, ftBlob, vrOwnKind},
-    {"uuid", ftGuid, szNone, ftGuid, vrOwnKind},
+    {"int2", ftSmallint, szNone, ftSmallint, vrOwnKind, bfInt2},
+    {"int4", ftInteger, szNone, ftAutoInc, vrOwnKind, bfInt4},
+    {"int8", ftLargeint, szNone, ftLargeint, vrOwnKind, bfInt8},
+    {"float4", ftFloat, szNone, ftFloat, vrOwnKind, bfFloat4},
+    {"float8", ftFloat, szNone, ftFloat, vrOwnKind, bfFloat8},
+    {"money", ftCurrency, szNone, ftCurrency, vrDecimal, bfMoney},
+    {"numeric", ftBCD, szScale, ftBCD, vrDecimal, bfNumeric},
+    {"varchar", ftString, szLength, ftString, vrOwnKind, bfText},
+    {"bpchar", ftFixedChar, szLength, ftFixedChar, vrOwnKind, bfText},
+    {"text", ftMemo, szNone, ftMemo, vrOwnKind, bfText},
+    {"bool", ftBoolean, szNone, ftBoolean, vrOwnKind, bfBool},
+    {"date", ftDate, szNone, ftDate, vrOwnKind, bfDate},
+    {"time", ftTime, szNone, ftTime, vrOwnKind, bfTime},
+    {"timestamp", ftDateTime, szNone, ftDateTime, vrOwnKind, bfTimestamp},
+    {"timestamptz", ftDateTime, szNone, ftDateTime, vrOwnKind, bfTimestamptz},
+    {"bytea", ftBlob, szNone, ftBlob, vrOwnKind, bfBytea},
+    {"uuid", ftGuid, szNone, ftGuid, vrOwnKind, bfUuid},
 };
 
 constexpr int kVarHeaderSize = 4;  // the server adds it to lengths and precisions
@@ -61,11 +62,15 @@ TPgType MapPgType(std::string_view typeName, int typeModifier, bool generated) {
     }
     if (!row) return {ftMemo, 0};
     TPgType mapped{generated ? row->whenGenerated : row->type, 0, row->values == vrDecimal};
+    mapped.binaryForm = row->binaryForm;
     switch (row->rule) {
         case szNone:
             return mapped;
         case szLength:
-            if (typeModifier < kVarHeaderSize + 1) return {ftMemo, 0};
+            if (typeModifier < kVarHeaderSize + 1) {
+                mapped.type = ftMemo;
+                return mapped;
+            }
             mapped.size = typeModifier - kVarHeaderSize;
             return mapped;
         case szScale: {

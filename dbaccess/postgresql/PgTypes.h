@@ -6,6 +6,28 @@
 
 namespace dbaccess::postgresql {
 
+// How a type's values travel in a binary COPY: the server's send and receive
+// forms that the driver reads and writes. bfNone for a type whose binary form
+// the driver does not know; a table with such a column moves as text.
+enum TPgBinaryForm {
+    bfNone,
+    bfInt2,
+    bfInt4,
+    bfInt8,
+    bfFloat4,
+    bfFloat8,
+    bfNumeric,
+    bfMoney,
+    bfText,  // text, varchar and bpchar: the characters in the client encoding
+    bfBool,
+    bfDate,
+    bfTime,
+    bfTimestamp,
+    bfTimestamptz,
+    bfBytea,
+    bfUuid,
+};
+
 struct TPgType {
     TFieldType type = ftUnknown;
     int size = 0;
@@ -16,6 +38,7 @@ struct TPgType {
     // p); both 0 for a numeric without them and for every other type.
     int precision = 0;
     int scale = 0;
+    TPgBinaryForm binaryForm = bfNone;
 };
 
 // The type code of a column from its base type's name in pg_catalog ("int4",

@@ -20,10 +20,12 @@ bool ServerHasSpoken(pg_conn* conn) {
 }  // namespace
 
 TPgWriter::TPgWriter(std::shared_ptr<TPgSession> session, const TPgTableRef& table,
-                     const std::vector<TPgColumn>& columns)
+                     const std::vector<TPgColumn>& columns, TPgFormat format)
     : m_session(std::move(session)),
       m_qualifiedName(table.QualifiedName()),
       m_displayName(table.displayName),
+      m_relationName(table.name),
+      m_format(format),
       m_columns(columns) {
     m_session->Register(*this);
 }
@@ -62,19 +64,23 @@ void TPgWriter::Insert(const TWrittenColumns& assigned, const std::vector<TVaria
     }
     const std::size_t rowStart = m_buffer.size();
     try {
+        if (m_format == pfBinary) {
+            m_buffer += static_cast<char>(m_fieldCount >> 8);
+            m_buffer += static_cast<char>(m_fieldCount & 0xFF);
+        }
         bool first = true;
         for (std::size_t i = 0; i < m_columns.size(); ++i) {
             if (!m_written.Contains(i)) continue;
-            if (!first) m_buffer += '\t';
+            if (!first && m_format == pfText) m_buffer += '\t';
             first = false;
-            AppendCopyValue(m_columns[i], assigned.Contains(i) ? row[i] : TVariant{}, m_buffer);
+            AppendCopyValue(m_columns[i], assigned.Contains(i) ? row[i] : TVariant{}, m_format, m_buffer);
         }
     } catch (...) {
         // A refused value leaves no part of its row to be sent with the rows before it.
         m_buffer.resize(rowStart);
         throw;
     }
-    m_buffer += '\n';
+    if (m_format == pfText) m_buffer += '\n';
     if (m_buffer.size() >= kChunkBytes) {
         SendBuffer();
         if (ServerHasSpoken(m_session->Conn())) End();
@@ -88,14 +94,13 @@ void TPgWriter::Finish() {
 
 void TPgWriter::Begin() {
     std::string sql = "COPY " + m_qualifiedName + " (";
-    bool first = true;
+    m_fieldCount = 0;
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         if (!m_written.Contains(i)) continue;
-        if (!first) sql += ", ";
-        first = false;
+        if (m_fieldCount++ > 0) sql += ", ";
         sql += QuoteIdentifier(m_columns[i].def.name);
     }
-    sql += ") FROM STDIN";
+    sql += m_format == pfBinary ? ") FROM STDIN (FORMAT binary)" : ") FROM STDIN";
     m_session->Claim(this);
     pg_conn* conn = m_session->Conn();
     TResult result(PQexec(conn, sql.c_str()));
@@ -105,6 +110,7 @@ void TPgWriter::Begin() {
         check(conn, result.get(), m_displayName);
     }
     m_open = true;
+    if (m_format == pfBinary) m_buffer += kBinaryCopyHeader;
 }
 
 void TPgWriter::SendBuffer() {
@@ -122,6 +128,7 @@ void TPgWriter::SendBuffer() {
 
 void TPgWriter::End() {
     if (!m_open) return;
+    if (m_format == pfBinary) m_buffer += kBinaryCopyTrailer;
     SendBuffer();
     m_open = false;
     pg_conn* conn = m_session->Conn();
@@ -132,7 +139,7 @@ void TPgWriter::End() {
     }
     TResult result(PQgetResult(conn));
     m_session->Drain();
-    check(conn, result.get(), m_displayName);
+    check(conn, result.get(), m_displayName, m_relationName);
 }
 
 void TPgWriter::Yield() {

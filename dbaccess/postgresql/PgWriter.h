@@ -7,21 +7,24 @@
 
 #include "PgCatalog.h"
 #include "PgSession.h"
+#include "PgValues.h"
 #include "dbaccess/Variant.h"
 
 namespace dbaccess::postgresql {
 
 // Inserts rows into one table through COPY ... FROM STDIN, so that rows go out
-// without waiting for the server row by row. One copy runs per set of written
-// columns; a row that writes another set ends it and starts the next.
+// without waiting for the server row by row, in the table's format (binary, or
+// text for a table with a type whose binary form the driver does not know).
+// One copy runs per set of written columns; a row that writes another set ends
+// it and starts the next.
 //
 // A column without a default gets null whether it is written or not, so it is
 // always in the copy (as \N when unwritten); only the columns with defaults make
 // two rows' sets differ. Read-only columns are never written.
 class TPgWriter : private TPgStream {
 public:
-    // `table` is the table's name as messages show it.
-    TPgWriter(std::shared_ptr<TPgSession> session, const TPgTableRef& table, const std::vector<TPgColumn>& columns);
+    TPgWriter(std::shared_ptr<TPgSession> session, const TPgTableRef& table, const std::vector<TPgColumn>& columns,
+              TPgFormat format);
     // Ends an open copy, so that its rows stay in the transaction; a refusal then
     // is left to the commit, which the server turns into a roll-back.
     ~TPgWriter();
@@ -29,7 +32,8 @@ public:
     TPgWriter& operator=(const TPgWriter&) = delete;
 
     // Sends one row: the columns flagged in `assigned` take their value from `row`.
-    // Fails with the server's text when it has already refused an earlier row.
+    // Fails with the server's text when it has already refused an earlier row,
+    // or as AppendCopyValue for a value it refuses, sending nothing of the row.
     void Insert(const TWrittenColumns& assigned, const std::vector<TVariant>& row);
     // Ends the open copy; fails with the server's text when it refused a row.
     void Finish();
@@ -45,9 +49,12 @@ private:
     std::shared_ptr<TPgSession> m_session;
     std::string m_qualifiedName;
     std::string m_displayName;
+    std::string m_relationName;  // as the server names the table in a refusal
+    TPgFormat m_format;
     const std::vector<TPgColumn>& m_columns;
-    TWrittenColumns m_written;     // the columns of the open copy, or of the next one
-    TWrittenColumns m_rowColumns;  // the columns of the row being sent, reused
+    TWrittenColumns m_written;      // the columns of the open copy, or of the next one
+    TWrittenColumns m_rowColumns;   // the columns of the row being sent, reused
+    std::int16_t m_fieldCount = 0;  // how many columns the open copy has
     bool m_open = false;
     std::string m_buffer;                  // rows not yet handed to libpq
     std::optional<std::string> m_refusal;  // a refusal found while yielding, for the next call
