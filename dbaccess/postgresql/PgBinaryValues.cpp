@@ -29,11 +29,15 @@ constexpr std::int64_t kMicrosecondsPerDay = 86400LL * 1000000;
 constexpr std::int64_t kServerEpochDays = 10957;
 
 template <typename T>
+void WriteBigEndian(char* out, T value) {
+    auto bits = static_cast<std::make_unsigned_t<T>>(value);
+    for (std::size_t i = 0; i < sizeof(T); ++i) out[i] = static_cast<char>(bits >> (8 * (sizeof(T) - 1 - i)));
+}
+
+template <typename T>
 void AppendBigEndian(std::string& row, T value) {
-    using TUnsigned = std::make_unsigned_t<T>;
-    auto bits = static_cast<TUnsigned>(value);
     char bytes[sizeof(T)];
-    for (std::size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<char>(bits >> (8 * (sizeof(T) - 1 - i)));
+    WriteBigEndian(bytes, value);
     row.append(bytes, sizeof bytes);
 }
 
@@ -261,9 +265,7 @@ void AppendBinaryValue(const TPgColumn& column, const TVariant& value, std::stri
     std::size_t lengthAt = row.size();
     row.append(4, '\0');
     AppendValue(column, value, row);
-    std::string length;
-    AppendBigEndian(length, static_cast<std::int32_t>(row.size() - lengthAt - 4));
-    row.replace(lengthAt, 4, length);
+    WriteBigEndian(row.data() + lengthAt, static_cast<std::int32_t>(row.size() - lengthAt - 4));
 }
 
 void DecodeBinaryValue(const TPgColumn& column, std::string_view bytes, TVariant& out) {
@@ -284,14 +286,15 @@ void DecodeBinaryValue(const TPgColumn& column, std::string_view bytes, TVariant
             return StoreInteger(column, ReadBigEndian<std::int64_t>(bytes.data()), out);
         case bfFloat4: {
             expectSize(4);
-            // The server's text for a real is its shortest exact text, which a double reads as a little more or less.
+            // A real reads as the double of its shortest digits, as the server
+            // writes them in text; the plain form would write out its whole value.
             auto narrow = std::bit_cast<float>(ReadBigEndian<std::uint32_t>(bytes.data()));
             if (!std::isfinite(narrow)) {
                 out = Canonical(static_cast<double>(narrow));
                 return;
             }
             char shortest[32];
-            auto [end, ec] = std::to_chars(shortest, shortest + sizeof shortest, narrow);
+            auto [end, ec] = std::to_chars(shortest, shortest + sizeof shortest, narrow, std::chars_format::scientific);
             return DecodeValue(column, std::string_view(shortest, static_cast<std::size_t>(end - shortest)), out);
         }
         case bfFloat8:

@@ -225,15 +225,18 @@ TExactNumber ExactNumber(const TPgColumn& column, const TVariant& value) {
 
 void CheckReal(const TPgColumn& column, double value) {
     if (column.binaryForm != bfFloat4 || !std::isfinite(value)) return;
-    // A real keeps fewer digits than a double: only a value it holds as it is goes in.
-    // The largest real's text reads as a double a little above it, which still
-    // narrows to it; far beyond, converting would be undefined.
+    // A real keeps fewer digits than a double: only a number whose shortest
+    // digits a real shows as they are goes in. The largest real's text reads as
+    // a double a little above it, which still narrows to it; far beyond,
+    // converting would be undefined. Both texts in scientific form, which has
+    // only the shortest digits (the plain form writes out a real's whole value).
     bool fits = std::fabs(value) < 2 * static_cast<double>(std::numeric_limits<float>::max());
     if (fits) {
         char wide[32];
         char narrow[32];
-        auto [wideEnd, wideEc] = std::to_chars(wide, wide + sizeof wide, value);
-        auto [narrowEnd, narrowEc] = std::to_chars(narrow, narrow + sizeof narrow, static_cast<float>(value));
+        auto [wideEnd, wideEc] = std::to_chars(wide, wide + sizeof wide, value, std::chars_format::scientific);
+        auto [narrowEnd, narrowEc] =
+            std::to_chars(narrow, narrow + sizeof narrow, static_cast<float>(value), std::chars_format::scientific);
         fits = std::string_view(narrow, narrowEnd) == std::string_view(wide, wideEnd);
     }
     if (!fits) FailValue(dbaccess::msg::kFieldOutOfRange, column);
