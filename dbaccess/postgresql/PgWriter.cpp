@@ -13,6 +13,9 @@ namespace {
 // whether the server has spoken, which during a copy means it refused a row.
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
+// The value of a column the row does not write: null.
+const TVariant kUnwritten;
+
 bool ServerHasSpoken(pg_conn* conn) {
     pollfd socket{PQsocket(conn), POLLIN, 0};
     return poll(&socket, 1, 0) > 0;
@@ -73,7 +76,8 @@ void TPgWriter::Insert(const TWrittenColumns& assigned, const std::vector<TVaria
             if (!m_written.Contains(i)) continue;
             if (!first && m_format == pfText) m_buffer += '\t';
             first = false;
-            AppendCopyValue(m_columns[i], assigned.Contains(i) ? row[i] : TVariant{}, m_format, m_buffer);
+            // A reference either way: a conditional between a value and a temporary would copy the value.
+            AppendCopyValue(m_columns[i], assigned.Contains(i) ? row[i] : kUnwritten, m_format, m_buffer);
         }
     } catch (...) {
         // A refused value leaves no part of its row to be sent with the rows before it.
