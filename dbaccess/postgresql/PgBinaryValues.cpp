@@ -286,16 +286,14 @@ void DecodeBinaryValue(const TPgColumn& column, std::string_view bytes, TVariant
             return StoreInteger(column, ReadBigEndian<std::int64_t>(bytes.data()), out);
         case bfFloat4: {
             expectSize(4);
-            // A real reads as the double of its shortest digits, as the server
-            // writes them in text; the plain form would write out its whole value.
+            // A real reads as the double of the digits the server writes for it.
             auto narrow = std::bit_cast<float>(ReadBigEndian<std::uint32_t>(bytes.data()));
             if (!std::isfinite(narrow)) {
                 out = Canonical(static_cast<double>(narrow));
                 return;
             }
-            char shortest[32];
-            auto [end, ec] = std::to_chars(shortest, shortest + sizeof shortest, narrow, std::chars_format::scientific);
-            return DecodeValue(column, std::string_view(shortest, static_cast<std::size_t>(end - shortest)), out);
+            char shown[32];
+            return DecodeValue(column, std::string_view(shown, WriteRealText(narrow, shown)), out);
         }
         case bfFloat8:
             expectSize(8);

@@ -16,6 +16,9 @@ namespace dbaccess::postgresql {
 
 [[noreturn]] void FailValue(const char* pattern, const TPgColumn& column);
 
+// A hexadecimal digit's value, or -1.
+int HexValue(char c);
+
 // Fails with "Valor inválido para o campo '%s'" unless the column's type takes
 // values of this kind. A type without a binary form takes every kind as text.
 void CheckKind(const TPgColumn& column, const TVariant& value);
@@ -34,8 +37,14 @@ struct TExactNumber {
 // round or cannot hold.
 TExactNumber ExactNumber(const TPgColumn& column, const TVariant& value);
 
-// real: fails with "Valor do campo '%s' está fora de faixa" unless a real holds
-// the double as it is; every double fits double precision.
+// The text the server's output gives a finite real, in the scientific form of
+// std::to_chars ("-5.3109448e+07"): the fewest digits that lie strictly between
+// the midpoints to its neighbours, the nearest to it among those, halves to
+// even. (Exactly at a midpoint would do to read back the real, but the server
+// leaves those out.) Writes at most 32 characters into `out`.
+std::size_t WriteRealText(float value, char* out);
+// real: fails with "Valor do campo '%s' está fora de faixa" unless the double
+// is the number a real shows; every double fits double precision.
 void CheckReal(const TPgColumn& column, double value);
 // smallint and integer: fails with "Valor do campo '%s' está fora de faixa" beyond the type.
 void CheckInteger(const TPgColumn& column, std::int64_t value);

@@ -298,6 +298,7 @@ const TColumn kColumns[] = {
     {"nome", "varchar(30)", "VARCHAR(30)", [](TValues& v) { return v.Text(30); }},
     {"sigla", "char(5)", "CHAR(5)", [](TValues& v) { return v.Text(5); }},
     {"texto", "text", "TEXT", [](TValues& v) { return v.Text(200); }},
+    {"solto", "varchar", "TEXT", [](TValues& v) { return v.Text(50); }},  // no length: a memo
     {"ativo", "boolean", "BOOLEAN", [](TValues& v) { return std::string(v.Chance(0.5) ? "true" : "false"); }},
     {"dia", "date", "DATE", [](TValues& v) { return v.Date(); }},
     {"hora", "time", "TIME", [](TValues& v) { return v.Time(); }},
@@ -511,6 +512,10 @@ TEST(PgForms, RealsGoInAsTheirShortestDigits) {
         {"LargeReal", "ORI", "9.028231e+10", "9.028231e+10"},
         {"WholeReal", "ORI", "123456792", "1.2345679e+08"},
         {"SmallestReal", "ORI", "1e-45", "1e-45"},
+        // 5.310945e+07 lies on the midpoint to the next real: the server shows one digit more.
+        {"RealNextToAMidpoint", "ORI", "53109448", "5.3109448e+07"},
+        {"DoubleWithTheDigitsTheServerShows", "LITE", "53109448", "5.3109448e+07"},
+        {"DoubleOnAMidpoint", "LITE", "5.310945e7", nullptr},
         {"DoubleWithARealsDigits", "LITE", "9.028231e+10", "9.028231e+10"},
         // The real nearest to it shows 9.028231e+10: the digits would change.
         {"DoubleWithMoreDigits", "LITE", "90282311680", nullptr},
