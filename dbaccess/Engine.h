@@ -45,7 +45,8 @@ private:
 };
 
 // With `plain` true, copies take the plain way only: one row a statement, no
-// reading ahead. The results are the same either way, which tests compare.
+// reading ahead, PostgreSQL's values in their text forms. The results are the
+// same either way, which tests compare.
 void UsePlainPaths(bool plain);
 bool PlainPaths();
 

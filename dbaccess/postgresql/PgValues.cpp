@@ -2,12 +2,12 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include "PgValueRules.h"
 #include "dbaccess/DateText.h"
 #include "dbaccess/Decimal.h"
+#include "dbaccess/Engine.h"
 #include "dbaccess/Errors.h"
 #include "dbaccess/Messages.h"
 
@@ -89,8 +89,7 @@ bool IsNonFiniteText(std::string_view text) {
 }  // namespace
 
 TPgFormat TableFormat(const std::vector<TPgColumn>& columns, int serverVersion) {
-    const char* forced = std::getenv("TRASLADO_PG_TEXT_FORMS");
-    if ((forced && *forced) || serverVersion < kBinaryServerVersion) return pfText;
+    if (PlainPaths() || serverVersion < kBinaryServerVersion) return pfText;
     for (const auto& column : columns) {
         if (column.binaryForm == bfNone) return pfText;
     }

@@ -18,8 +18,8 @@ enum TPgFormat {
 // The form of a table's rows, chosen once per table: binary when every column's
 // type has a binary form the driver knows and the server (`serverVersion` as
 // PQserverVersion gives it) is 14 or later, which numeric's infinities need;
-// else text. TRASLADO_PG_TEXT_FORMS set to anything but empty asks for text,
-// so that tests hold the two forms to the same results.
+// else text. The engine's plain paths (UsePlainPaths) take text, so that tests
+// hold the two forms to the same results.
 TPgFormat TableFormat(const std::vector<TPgColumn>& columns, int serverVersion);
 
 // The first bytes of a binary COPY: its signature, no flags, no header

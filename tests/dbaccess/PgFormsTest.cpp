@@ -1,9 +1,8 @@
 // The PostgreSQL driver moves a table's values in the types' binary forms, or
 // in their text forms for a table with a type whose binary form it does not
-// know. Tests set TRASLADO_PG_TEXT_FORMS to make it use text everywhere and
-// hold the two to the same destination contents and the same messages.
+// know. The engine's plain paths make it use text everywhere: the two are held
+// to the same destination contents and the same messages.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <bit>
@@ -14,6 +13,7 @@
 #include <optional>
 #include <random>
 
+#include "dbaccess/Engine.h"
 #include "support/CopyView.h"
 #include "support/PgTestSupport.h"
 #include "support/TestSupport.h"
@@ -27,8 +27,8 @@ constexpr const char* kCopied = "Cópia de dados executada com sucesso.";
 // While it lives, the tables the engine opens move their values as text.
 class TTextForms {
 public:
-    TTextForms() { setenv("TRASLADO_PG_TEXT_FORMS", "1", 1); }
-    ~TTextForms() { unsetenv("TRASLADO_PG_TEXT_FORMS"); }
+    TTextForms() { dbaccess::UsePlainPaths(true); }
+    ~TTextForms() { dbaccess::UsePlainPaths(false); }
     TTextForms(const TTextForms&) = delete;
     TTextForms& operator=(const TTextForms&) = delete;
 };
