@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Messages.h"
+#include "ProgressReport.h"
 #include "TransferRules.h"
 
 namespace copy {
@@ -98,10 +99,11 @@ bool HasCompatiblePair(TTable& source, TTable& destination) {
     return found;
 }
 
-void CopyRows(TDatabase& destinationDb, TTable& source, TTable& destination) {
+void CopyRows(TCopyView& view, TDatabase& destinationDb, TTable& source, TTable& destination) {
     destinationDb.StartTransaction();
     destination.EmptyTable();
     const std::vector<TPairing> pairings = PairFields(source, destination);
+    TProgressReport progress(view, source.EstimatedRowCount());
     std::vector<int> sourceColumns;
     for (const TPairing& pairing : pairings) sourceColumns.push_back(pairing.source);
     // The source decodes its rows while the destination writes them.
@@ -117,7 +119,9 @@ void CopyRows(TDatabase& destinationDb, TTable& source, TTable& destination) {
             }
             destination.Post();
             source.Next();
+            progress.RowCopied();
         }
+        progress.Finish();
     } catch (...) {
         // The destination may hold rows back. They came before this failure, so a
         // refusal among them is the copy's first failure and the one to report.
@@ -148,7 +152,7 @@ void RunCopy(TCopyView& view) {
 
     TDatabase& destinationDb = view.Database(sdDes);
     try {
-        CopyRows(destinationDb, source, destination);
+        CopyRows(view, destinationDb, source, destination);
         Report(view, msg::kCopied);
     } catch (const std::exception& error) {
         Report(view, std::string(msg::kCopyFailed) + error.what());

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "CopyProgress.h"
 #include "dbaccess/Database.h"
 #include "dbaccess/Table.h"
 
@@ -21,6 +22,10 @@ public:
     virtual std::string TableText(TSide side) = 0;
     virtual dbaccess::TDatabase& Database(TSide side) = 0;
     virtual dbaccess::TTable& Table(TSide side) = 0;
+    // Told from the row loop about every 50 ms while rows are copied, and once
+    // more after the last row, before the commit. Returns false to stop the
+    // copy: it then fails with ECopyCancelled. By default it goes on.
+    virtual bool Progress(const TCopyProgress&) { return true; }
 
 protected:
     ~TCopyView() = default;
@@ -30,7 +35,9 @@ protected:
 // inside one transaction on the destination, and reports the outcome in the
 // message box. Moving the source to its first row, reading it for the check and
 // the roll-back itself are not caught: their failures leave as exceptions.
-// However it ends, the open tables then hold nothing on their databases.
+// The user can stop the copy from Progress, which fails it as any failure of
+// the copy phase. However it ends, the open tables then hold nothing on their
+// databases.
 void RunCopy(TCopyView& view);
 
 }  // namespace copy

@@ -9,5 +9,6 @@ inline constexpr const char* kNoCompatiblePair =
     "Tabelas sem campos correspondentes ou os campos da origem estão vazios.";
 inline constexpr const char* kCopied = "Cópia de dados executada com sucesso.";
 inline constexpr const char* kCopyFailed = "Erro ao tentar copiar dados: ";
+inline constexpr const char* kCancelled = "Cópia cancelada pelo usuário.";
 
 }  // namespace copy::msg

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +64,10 @@ public:
     // statement or read transaction) while nothing reads; the next read takes it
     // again and stands on the same row. Never fails.
     virtual void ReleaseRead() noexcept {}
+    // How many rows the table holds as the database keeps that figure at hand
+    // (statistics, a header), taken when the table opened; nullopt when it keeps
+    // none. Never counts the rows, so it may be off either way.
+    virtual std::optional<std::int64_t> EstimatedRowCount() const { return std::nullopt; }
 
     // Reads the current row's column as the kind of its type code, or a number
     // of ftFloat, ftCurrency or ftBCD that the kind would change as its exact

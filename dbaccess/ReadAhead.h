@@ -35,6 +35,7 @@ public:
 
     const std::vector<TFieldDef>& FieldDefs() const override { return m_table->FieldDefs(); }
     const void* Sharing() const override { return m_table->Sharing(); }
+    std::optional<std::int64_t> EstimatedRowCount() const override { return m_table->EstimatedRowCount(); }
     void First() override;
     void Next() override;
     bool Eof() const override;

@@ -135,6 +135,11 @@ void TTable::ReleaseRead() noexcept {
     if (Active()) m_cursor->ReleaseRead();
 }
 
+std::optional<std::int64_t> TTable::EstimatedRowCount() const {
+    if (!Active()) return std::nullopt;
+    return m_cursor->EstimatedRowCount();
+}
+
 TField* TTable::FindField(std::string_view fieldName) {
     int index = FindFieldIndex(fieldName);
     return index < 0 ? nullptr : &Fields(index);

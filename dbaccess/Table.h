@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,9 @@ public:
     // the next read takes it again, on the same row. Does nothing while closed;
     // never fails.
     void ReleaseRead() noexcept;
+    // The rows the open table holds as its database estimates them without
+    // counting, when it keeps an estimate; nullopt while closed. Never fails.
+    std::optional<std::int64_t> EstimatedRowCount() const;
 
     // Reads `columns` from the first row on, on a thread of its own, while
     // `writer` takes the rows; the table behaves just the same. Does nothing when

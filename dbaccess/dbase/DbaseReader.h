@@ -28,6 +28,8 @@ public:
     TDbaseReader(TDbfFile table, std::optional<TMemoFile> memos, TCodePage codePage);
 
     const std::vector<TFieldDef>& FieldDefs() const { return m_defs; }
+    // The records the header counts, deleted ones included.
+    std::uint32_t RecordCount() const { return m_table.RecordCount(); }
 
     // Starts reading afresh and stands on the first live record, or at the end.
     void First();

@@ -65,6 +65,11 @@ TDbaseTable::TDbaseTable(const fs::path& folder, const std::string& tableName, T
     m_reader.emplace(std::move(table), std::move(memos), std::move(codePage));
 }
 
+std::optional<std::int64_t> TDbaseTable::EstimatedRowCount() const {
+    if (m_reader->RecordCount() == 0) return std::nullopt;
+    return m_reader->RecordCount();
+}
+
 void TDbaseTable::Empty() {
     throw EDatabaseError(Format(msg::kReadOnly, {m_name}));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ public:
     void Next() override { m_reader->Next(); }
     bool Eof() const override { return m_reader->Eof(); }
     void Read(int column, TVariant& out) override { m_reader->Read(column, out); }
+    // The header's record count, deleted records included.
+    std::optional<std::int64_t> EstimatedRowCount() const override;
     // The files are only read: both fail and leave them untouched.
     void Empty() override;
     void Insert(const TWrittenColumns& written, std::vector<TVariant>& row) override;

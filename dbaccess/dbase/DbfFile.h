@@ -48,6 +48,8 @@ public:
     // the name as written (which then fails as unknown); nullopt when the
     // header names none.
     std::optional<std::string> HeaderCharset() const;
+    // The records the header counts, deleted ones included.
+    std::uint32_t RecordCount() const { return m_recordCount; }
 
     // Goes back before the first record.
     void Rewind();

@@ -2,6 +2,9 @@
 
 #include <libpq-fe.h>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "PgTypes.h"
 #include "dbaccess/Errors.h"
 #include "dbaccess/Messages.h"
@@ -126,6 +129,19 @@ std::vector<TPgColumn> ReadColumns(TPgSession& session, const TPgTableRef& table
         columns.push_back(std::move(column));
     }
     return columns;
+}
+
+std::optional<std::int64_t> EstimatedRows(TPgSession& session, const TPgTableRef& table) {
+    // As the planner does: rows per page at the last count, times the pages now.
+    TResult result = session.Exec(
+        "SELECT CASE WHEN c.relpages > 0 THEN c.reltuples / c.relpages * "
+        "(pg_catalog.pg_relation_size(c.oid) / pg_catalog.current_setting('block_size')::float8) "
+        "ELSE c.reltuples END FROM pg_catalog.pg_class c WHERE c.oid = $1",
+        {table.oid});
+    if (PQntuples(result.get()) != 1) return std::nullopt;
+    const double rows = std::strtod(PQgetvalue(result.get(), 0, 0), nullptr);
+    if (!(rows >= 1)) return std::nullopt;
+    return std::llround(rows);
 }
 
 }  // namespace dbaccess::postgresql

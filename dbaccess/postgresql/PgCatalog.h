@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,5 +48,10 @@ TPgTableRef ResolveTable(TPgSession& session, const std::string& typedName);
 
 // The table's columns in their order, mapped to type codes.
 std::vector<TPgColumn> ReadColumns(TPgSession& session, const TPgTableRef& table);
+
+// The planner's estimate of the table's rows: the count the last VACUUM or
+// ANALYZE left, scaled to the table's size now; nullopt when the server keeps
+// none (never analyzed) or it is not above 0.
+std::optional<std::int64_t> EstimatedRows(TPgSession& session, const TPgTableRef& table);
 
 }  // namespace dbaccess::postgresql

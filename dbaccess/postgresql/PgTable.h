@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@ public:
     void Next() override { m_reader->Next(); }
     bool Eof() const override { return m_reader->Eof(); }
     void Read(int column, TVariant& out) override;
+    std::optional<std::int64_t> EstimatedRowCount() const override { return m_estimatedRows; }
     // DELETE, so that it belongs to the transaction and the server checks the
     // tables that refer to this one. Inside a transaction the table is first
     // locked against other writers up to its end, so that no row another
@@ -49,6 +52,7 @@ private:
     // Reading starts on first use, which may be a look at Eof.
     std::unique_ptr<TPgReader> m_reader;
     std::unique_ptr<TPgWriter> m_writer;
+    std::optional<std::int64_t> m_estimatedRows;
 };
 
 }  // namespace dbaccess::postgresql

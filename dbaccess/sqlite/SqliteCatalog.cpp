@@ -51,6 +51,24 @@ std::string ResolveTable(TSqliteHandle& handle, const std::string& typedName) {
     return names[*found];
 }
 
+std::optional<std::int64_t> StatisticsRowCount(TSqliteHandle& handle, const std::string& tableName) {
+    // Each row's stat starts with the rows of its table or index: the largest
+    // is the table's, a partial index holding fewer. Before the first ANALYZE
+    // the statistics table does not exist and the statement does not prepare.
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(handle.Db(), "SELECT max(CAST(stat AS INTEGER)) FROM sqlite_stat1 WHERE tbl = ?1", -1, &raw,
+                           nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return std::nullopt;
+    }
+    TStatement statement(raw);
+    sqlite3_bind_text(raw, 1, tableName.data(), static_cast<int>(tableName.size()), SQLITE_STATIC);
+    if (sqlite3_step(raw) != SQLITE_ROW) return std::nullopt;
+    const std::int64_t rows = sqlite3_column_int64(raw, 0);
+    if (rows <= 0) return std::nullopt;
+    return rows;
+}
+
 TSqliteColumns ReadColumns(TSqliteHandle& handle, const std::string& tableName) {
     TSqliteColumns result;
     std::vector<TFieldDef>& defs = result.defs;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,5 +27,10 @@ struct TSqliteColumns {
 // The columns of the table `tableName` (as ResolveTable gives it), mapped to
 // type codes; fails with "Tabela não encontrada: '%s'" when it has none.
 TSqliteColumns ReadColumns(TSqliteHandle& handle, const std::string& tableName);
+
+// The table's row count that the last ANALYZE left in sqlite_stat1; nullopt
+// when ANALYZE never ran on it or found it empty. Never fails: an estimate is
+// not worth a failed open.
+std::optional<std::int64_t> StatisticsRowCount(TSqliteHandle& handle, const std::string& tableName);
 
 }  // namespace dbaccess::sqlite

@@ -17,6 +17,7 @@ TSqliteTable::TSqliteTable(std::shared_ptr<TSqliteHandle> handle, const std::str
     m_select = m_handle->Prepare(columns.select);
     for (const auto& def : m_defs) m_textColumns.push_back(ReadsAsText(def.type));
     m_writer = std::make_unique<TSqliteWriter>(m_handle, m_name, m_defs);
+    m_estimatedRows = StatisticsRowCount(*m_handle, m_name);
     First();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ public:
     bool Eof() const override { return m_eof; }
     void ReleaseRead() noexcept override;
     void Read(int column, TVariant& out) override;
+    std::optional<std::int64_t> EstimatedRowCount() const override { return m_estimatedRows; }
     void Empty() override;
     void Insert(const TWrittenColumns& written, std::vector<TVariant>& row) override;
     void FinishWriting() override { m_writer->Finish(); }
@@ -46,6 +48,7 @@ private:
     bool m_released = false;          // the select was reset while standing on a row
     std::vector<char> m_textColumns;  // columns read as text, by column
     std::unique_ptr<TSqliteWriter> m_writer;
+    std::optional<std::int64_t> m_estimatedRows;
 };
 
 }  // namespace dbaccess::sqlite

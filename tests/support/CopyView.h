@@ -24,6 +24,8 @@ public:
     int focusMoves = 0;
     // Runs while the message box is open, when set.
     std::function<void(const std::string& text)> onMessage;
+    // Answers the copy's progress reports, when set; without it the copy goes on.
+    std::function<bool(const copy::TCopyProgress& progress)> onProgress;
 
     // Connects each side that is not connected yet to its alias, names both
     // tables and presses the button; returns the one message shown, or a
@@ -50,6 +52,7 @@ public:
         if (onMessage) onMessage(text);
     }
     void FocusCopyButton() override { ++focusMoves; }
+    bool Progress(const copy::TCopyProgress& progress) override { return !onProgress || onProgress(progress); }
     std::string TableText(copy::TSide side) override { return side == copy::sdOri ? CBTabOri : CBTabDes; }
     dbaccess::TDatabase& Database(copy::TSide side) override { return side == copy::sdOri ? DbOri : DbDes; }
     dbaccess::TTable& Table(copy::TSide side) override { return side == copy::sdOri ? TabOri : TabDes; }
