@@ -60,14 +60,23 @@ void TTermination::SignalArrived() {
     char bytes[64];
     while (read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
     }
-    m_end();
+    End();
+}
+
+void TTermination::End() {
+    // A copy lets the loop run while it copies, but never stops halfway.
+    if (F_Traslado) {
+        F_Traslado->AfterCopyOutcome(m_end);
+    } else {
+        m_end();
+    }
 }
 
 bool TTermination::eventFilter(QObject* watched, QEvent* event) {
     // After the user closed the dialog the quit request is the ordinary end.
     if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && F_Traslado &&
         F_Traslado->isVisible()) {
-        m_end();
+        End();
         return true;
     }
     return QObject::eventFilter(watched, event);

@@ -8,7 +8,8 @@ class QSocketNotifier;
 // Ends the program in order when the system asks it to rather than the user:
 // on SIGTERM or SIGHUP, and when the session manager ends the session while the
 // dialog is open, as at log-off. `end` then runs from the message loop, never
-// from a signal handler. One per process.
+// from a signal handler, and not before a copy that runs has committed or
+// failed. One per process.
 class TTermination : public QObject {
     Q_OBJECT
 public:
@@ -20,6 +21,8 @@ protected:
 
 private:
     void SignalArrived();
+    // Ends the program, once a copy that runs has its outcome.
+    void End();
 
     std::function<void()> m_end;
     QSocketNotifier* m_notifier = nullptr;

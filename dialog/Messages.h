@@ -15,6 +15,15 @@ inline constexpr const char* kListFailed = "Erro ao tentar ler tabelas do banco 
 inline constexpr const char* kCannotInsert = "Não é possível inserir linhas";
 inline constexpr const char* kCannotFocus = "Não é possível focar uma janela invisível ou não permitida";
 
+// The box over the dialog while a long copy runs.
+inline constexpr const char* kProgressCaption = "Copiando dados";
+inline constexpr const char* kProgressCancel = "Cancelar";
+inline constexpr const char* kProgressRows = "Linhas copiadas: %s";
+inline constexpr const char* kProgressRowsOfAbout = "Linhas copiadas: %s de cerca de %s";
+inline constexpr const char* kProgressRate = "Linhas por segundo: %s";
+inline constexpr const char* kProgressTimeLeft = "Tempo restante: %s";
+inline constexpr const char* kProgressTimeUnknown = "Tempo restante: desconhecido";
+
 // The login box.
 inline constexpr const char* kLoginCaption = "Database Login";
 inline constexpr const char* kLoginDatabase = "Database:";

@@ -19,6 +19,7 @@
 #include "Boxes.h"
 #include "ComboBox.h"
 #include "Controls.h"
+#include "CopyMonitor.h"
 #include "GroupBoxStyle.h"
 #include "Layout.h"
 #include "Messages.h"
@@ -64,7 +65,8 @@ TF_Traslado::TF_Traslado(TBoxes& boxes)
       TabDes("TabDes", "BancoDes"),
       DbItemsOri("DbItemsOri", "BancoOri"),
       DbItemsDes("DbItemsDes", "BancoDes"),
-      m_boxes(boxes) {
+      m_boxes(boxes),
+      m_copyMonitor(std::make_unique<TCopyMonitor>(*this)) {
     F_Traslado = this;
     setObjectName(QStringLiteral("F_Traslado"));
     setWindowTitle(QString::fromUtf8(dialog::msg::kCaption));
@@ -160,7 +162,10 @@ TF_Traslado::TSideParts TF_Traslado::Side(TSide side) {
 }
 
 void TF_Traslado::BtCopiarClick() {
+    // Only a program can press the button during a copy; that press starts none.
+    if (m_copyMonitor->Running()) return;
     TWaitCursor busy;
+    TCopyMonitor::TRun run(*m_copyMonitor);
     copy::RunCopy(*this);
 }
 
@@ -231,6 +236,9 @@ void TF_Traslado::FocusChanged(QWidget* old, QWidget* now) {
     // Only moves between two controls of this window count: opening a combo
     // box's list, or another window or a box taking the focus, are not exits.
     if (!old || !now || old->window() != this || now->window() != this) return;
+    // Nothing the user does reaches the dialog while a copy runs; whatever
+    // moved the focus then, it leaves no control and enters none.
+    if (m_copyMonitor->AwaitingOutcome()) return;
     // A press gives the focus before it reaches the control that it hit.
     const bool pressing = QGuiApplication::mouseButtons() != Qt::NoButton;
     const int boxesBefore = m_boxesShown;
@@ -272,6 +280,7 @@ void TF_Traslado::ShowError(const std::string& message) {
 }
 
 void TF_Traslado::ShowMessage(const std::string& text) {
+    m_copyMonitor->OutcomeReached();
     m_boxes.Message(this, QString::fromStdString(text));
     BoxClosed();
 }
@@ -288,6 +297,18 @@ void TF_Traslado::BoxClosed() {
     // Without a window manager nothing gives the dialog back its activation,
     // and the keyboard would stay dead.
     if (isVisible()) activateWindow();
+}
+
+void TF_Traslado::AfterCopyOutcome(std::function<void()> action) {
+    m_copyMonitor->AfterOutcome(std::move(action));
+}
+
+TProgressBox* TF_Traslado::ProgressBox() const {
+    return m_copyMonitor->Box();
+}
+
+bool TF_Traslado::Progress(const copy::TCopyProgress& progress) {
+    return m_copyMonitor->Progress(progress);
 }
 
 void TF_Traslado::FocusCopyButton() {
@@ -334,6 +355,11 @@ void TF_Traslado::showEvent(QShowEvent* event) {
 }
 
 void TF_Traslado::closeEvent(QCloseEvent* event) {
+    // The copy command goes on to its end, message box and roll-back included.
+    if (m_copyMonitor->Running()) {
+        event->ignore();
+        return;
+    }
     // A failing FormClose leaves the dialog open; the failure goes to the error box.
     event->ignore();
     FormClose();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +16,8 @@ class QGroupBox;
 class QPushButton;
 class QScrollArea;
 class TBoxes;
+class TCopyMonitor;
+class TProgressBox;
 
 // The copy dialog: two halves, source and destination, each with a database
 // and a table combo box, and the copy button between them.
@@ -44,7 +48,9 @@ public:
     TComboBox* CBBcoDes;
     TComboBox* CBTabDes;
 
-    // Runs the copy command, with the wait cursor over the dialog.
+    // Runs the copy command, with the wait cursor over the dialog. Meanwhile
+    // the dialog repaints but takes no input and refuses to close; once the
+    // copy has run about a second, the progress box shows over it.
     void BtCopiarClick();
     // Fills both database lists with the alias names; runs once per run.
     void FormShow();
@@ -62,12 +68,20 @@ public:
     // the application's name.
     void ShowError(const std::string& message);
 
+    // Runs `action` now or, while the copy command has not reached its outcome
+    // (the commit, or the failure its roll-back follows), from the loop once it
+    // has: ending the program waits for that.
+    void AfterCopyOutcome(std::function<void()> action);
+    // The box that shows how a long copy goes, while it is shown; else null.
+    TProgressBox* ProgressBox() const;
+
     // copy::TCopyView
     void ShowMessage(const std::string& text) override;
     void FocusCopyButton() override;
     std::string TableText(copy::TSide side) override;
     dbaccess::TDatabase& Database(copy::TSide side) override;
     dbaccess::TTable& Table(copy::TSide side) override;
+    bool Progress(const copy::TCopyProgress& progress) override;
 
 protected:
     bool event(QEvent* event) override;
@@ -97,6 +111,7 @@ private:
     std::optional<dbaccess::TLogin> Login(const dbaccess::TDatabase& connection, const std::string& userName);
 
     TBoxes& m_boxes;
+    std::unique_ptr<TCopyMonitor> m_copyMonitor;
     QScrollArea* m_scroller = nullptr;
     bool m_formShown = false;
     bool m_frameFitted = false;

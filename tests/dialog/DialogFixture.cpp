@@ -28,13 +28,14 @@ void TDialogTest::SetUp() {
         empty.Exec("PRAGMA user_version = 1;");
     }
     const std::string dir = m_dir.Path().string();
-    testsupport::UseAliases(m_dir / "aliases.ini", "[Origem]\nTYPE=SQLITE\nPATH=" + dir +
-                                                       "/origem.db\n"
-                                                       "[Destino]\nTYPE=SQLITE\nPATH=" +
-                                                       dir +
-                                                       "/destino.db\n"
-                                                       "[Vazio]\nTYPE=SQLITE\nPATH=" +
-                                                       dir + "/vazio.db\n" + ExtraAliases());
+    m_aliases = "[Origem]\nTYPE=SQLITE\nPATH=" + dir + "/origem.db\n[Destino]\nTYPE=SQLITE\nPATH=" + dir +
+                "/destino.db\n[Vazio]\nTYPE=SQLITE\nPATH=" + dir + "/vazio.db\n" + ExtraAliases();
+    testsupport::UseAliases(m_dir / "aliases.ini", m_aliases);
+}
+
+void TDialogTest::AddAliases(const std::string& sections) {
+    m_aliases += sections;
+    testsupport::UseAliases(m_dir / "aliases.ini", m_aliases);
 }
 
 void TDialogTest::TearDown() {

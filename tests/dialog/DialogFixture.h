@@ -37,6 +37,7 @@ public:
     void Message(QWidget*, const QString& text) override {
         messages.push_back(text.toStdString());
         pointers.push_back(PointerShape());
+        if (onMessage) onMessage(messages.back());
     }
     void Error(QWidget*, const QString& caption, const QString& text) override {
         errorCaptions.push_back(caption.toStdString());
@@ -58,6 +59,8 @@ public:
     std::deque<std::optional<dbaccess::TLogin>> loginAnswers;
     std::vector<TLoginAsked> loginsAsked;
     std::vector<Qt::CursorShape> pointers;
+    // Runs while a message box is open, when set.
+    std::function<void(const std::string& text)> onMessage;
 };
 
 // Two SQLite databases behind the aliases "Origem" (tables pessoa and cidade,
@@ -70,6 +73,8 @@ protected:
 
     // Extra alias sections appended to the configuration before the dialog is built.
     virtual std::string ExtraAliases() { return {}; }
+    // Appends alias sections to the configuration; the next connect sees them.
+    void AddAliases(const std::string& sections);
 
     void Build();
     void ShowDialog();
@@ -84,6 +89,7 @@ protected:
     static bool WaitFor(const std::function<bool()>& done);
 
     testsupport::TTempDir m_dir;
+    std::string m_aliases;  // the configuration's text
     TAnsweringBoxes m_boxes;
     std::unique_ptr<TF_Traslado> m_dialog;
 };

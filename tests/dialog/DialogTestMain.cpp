@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "dbaccess/drivers/Drivers.h"
+#include "support/SlowDriver.h"
 
 // The dialog's tests run under the program's own application object, on the
 // offscreen platform unless another is asked for.
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     TApplication application(argv);
     dbaccess::RegisterDrivers();
+    testsupport::RegisterSlowSqliteDriver();
     return RUN_ALL_TESTS();
 }
