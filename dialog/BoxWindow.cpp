@@ -7,12 +7,19 @@
 
 namespace {
 
-void CentreOnScreen(QWidget& box) {
+// What a box is centred on.
+enum TCentre { ceOwnersScreen, ceOwner };
+
+void Centre(QWidget& box, TCentre centre) {
     QWidget* owner = box.parentWidget();
-    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
     QRect frame = box.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
+    if (centre == ceOwner && owner) {
+        frame.moveCenter(owner->window()->frameGeometry().center());
+    } else {
+        QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+        if (!screen) return;
+        frame.moveCenter(screen->availableGeometry().center());
+    }
     box.move(frame.topLeft());
 }
 
@@ -21,26 +28,29 @@ void CentreOnScreen(QWidget& box) {
 // paint the frame's extents have arrived.
 class TCentring : public QObject {
 public:
-    explicit TCentring(QWidget& box) : QObject(&box), m_box(box) { box.installEventFilter(this); }
+    TCentring(QWidget& box, TCentre centre) : QObject(&box), m_box(box), m_centre(centre) {
+        box.installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != &m_box) return false;
         if (event->type() == QEvent::Show) {
             m_framed = false;
-            CentreOnScreen(m_box);
+            Centre(m_box, m_centre);
         } else if (!m_framed && m_box.isVisible() &&
                    (event->type() == QEvent::Paint || event->type() == QEvent::WindowActivate ||
                     event->type() == QEvent::Move) &&
                    m_box.frameGeometry() != m_box.geometry()) {
             m_framed = true;
-            CentreOnScreen(m_box);
+            Centre(m_box, m_centre);
         }
         return false;
     }
 
 private:
     QWidget& m_box;
+    TCentre m_centre;
     bool m_framed = false;
 };
 
@@ -51,7 +61,11 @@ void MakeBoxWindow(QWidget& box) {
 }
 
 void CentreOnScreenWhenShown(QWidget& box) {
-    new TCentring(box);
+    new TCentring(box, ceOwnersScreen);
+}
+
+void CentreOverOwnerWhenShown(QWidget& box) {
+    new TCentring(box, ceOwner);
 }
 
 TArrowCursor::TArrowCursor() {

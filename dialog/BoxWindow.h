@@ -3,7 +3,8 @@
 class QWidget;
 
 // What the program's boxes share: each is a dialog of the program, owned by the
-// window it was opened from, and opens centred on its owner's screen.
+// window it was opened from, and opens centred on its owner's screen or over
+// its owner.
 
 // Makes `box` a dialog window with a title and a close button only: no system
 // menu extras, no minimize or maximize button.
@@ -13,6 +14,10 @@ void MakeBoxWindow(QWidget& box);
 // primary screen when it has no owner), frame included once the window manager
 // has framed it.
 void CentreOnScreenWhenShown(QWidget& box);
+
+// Makes `box` open centred over its owner's window, both frames included once
+// the window manager has framed them.
+void CentreOverOwnerWhenShown(QWidget& box);
 
 // While one exists, the pointer shows the ordinary arrow over the program's
 // windows, also when the step that opened the box shows the wait cursor.

@@ -44,6 +44,7 @@ double Pace(const copy::TCopyProgress& progress) {
 TProgressBox::TProgressBox(QWidget* owner, const copy::TCopyProgress& progress) : QDialog(owner) {
     using namespace dialog::msg;
     MakeBoxWindow(*this);
+    CentreOverOwnerWhenShown(*this);
     setWindowTitle(QString::fromUtf8(kProgressCaption));
     setModal(true);
 
