@@ -113,7 +113,7 @@ TEST_F(TCopyProgressTest, ALongCopyShowsTheBoxOverTheDialogAndEndsAsBefore) {
     TF_Traslado& dialog = Dialog();
     TWatch watch(dialog);
     int paintsAsked = -1;
-    int paintsByTheBox = -1;
+    int paintsBeforeTheBox = -1;
     Qt::CursorShape pointerBeforeTheBox = Qt::ArrowCursor;
     Qt::CursorShape pointerWithTheBox = Qt::WaitCursor;
     bool modalOverTheDialog = false;
@@ -125,11 +125,12 @@ TEST_F(TCopyProgressTest, ALongCopyShowsTheBoxOverTheDialogAndEndsAsBefore) {
             if (paintsAsked < 0) {
                 paintsAsked = watch.dialogPaints;
                 dialog.update();
+            } else {
+                paintsBeforeTheBox = watch.dialogPaints;
             }
             pointerBeforeTheBox = PointerShape();
             return false;
         }
-        paintsByTheBox = watch.dialogPaints;
         pointerWithTheBox = PointerShape();
         modalOverTheDialog = box->isModal() && QApplication::activeModalWidget() == box &&
                              box->parentWidget() == &dialog &&
@@ -146,8 +147,8 @@ TEST_F(TCopyProgressTest, ALongCopyShowsTheBoxOverTheDialogAndEndsAsBefore) {
     EXPECT_EQ(m_boxes.messages, std::vector<std::string>{kSuccess});
     EXPECT_TRUE(boxGoneAtTheMessage);
     EXPECT_EQ(watch.boxesShown, 1);
-    // The dialog repainted while the copy ran.
-    EXPECT_GT(paintsByTheBox, paintsAsked);
+    // The dialog repainted while the copy ran, before the box came.
+    EXPECT_GT(paintsBeforeTheBox, paintsAsked);
     EXPECT_EQ(pointerBeforeTheBox, Qt::WaitCursor);
     EXPECT_EQ(pointerWithTheBox, Qt::ArrowCursor);
     EXPECT_TRUE(modalOverTheDialog);
