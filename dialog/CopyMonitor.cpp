@@ -55,7 +55,7 @@ TCopyMonitor::TRun::~TRun() {
 
 bool TCopyMonitor::Progress(const copy::TCopyProgress& progress) {
     if (m_box) {
-        m_box->Show(progress);
+        m_box->ShowProgress(progress);
     } else if (m_clock.elapsed() >= kBoxDelay.count()) {
         m_arrow.emplace();
         m_box = std::make_unique<TProgressBox>(&m_dialog, progress);

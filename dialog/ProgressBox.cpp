@@ -80,10 +80,10 @@ TProgressBox::TProgressBox(QWidget* owner, const copy::TCopyProgress& progress) 
     layout->addWidget(TimeLeftLabel);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    Show(progress);
+    ShowProgress(progress);
 }
 
-void TProgressBox::Show(const copy::TCopyProgress& progress) {
+void TProgressBox::ShowProgress(const copy::TCopyProgress& progress) {
     using namespace dialog::msg;
     const std::string copied = Grouped(progress.rowsCopied);
     RowsLabel->setText(progress.rowsExpected ? Text(kProgressRowsOfAbout, {copied, Grouped(*progress.rowsExpected)})

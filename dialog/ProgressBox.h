@@ -21,7 +21,7 @@ public:
     TProgressBox(QWidget* owner, const copy::TCopyProgress& progress);
 
     // Shows a later report.
-    void Show(const copy::TCopyProgress& progress);
+    void ShowProgress(const copy::TCopyProgress& progress);
     // Whether the user asked the copy to stop.
     bool Cancelled() const { return m_cancelled; }
 
