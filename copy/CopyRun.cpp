@@ -59,18 +59,6 @@ private:
     TCopyView& m_view;
 };
 
-// Stops reading ahead however the copy ends.
-class TReadAheadEnd {
-public:
-    explicit TReadAheadEnd(TTable& table) : m_table(table) {}
-    ~TReadAheadEnd() { m_table.StopReadAhead(); }
-    TReadAheadEnd(const TReadAheadEnd&) = delete;
-    TReadAheadEnd& operator=(const TReadAheadEnd&) = delete;
-
-private:
-    TTable& m_table;
-};
-
 bool OpenTables(TCopyView& view) {
     try {
         for (TSide side : {sdOri, sdDes}) {
@@ -106,9 +94,9 @@ void CopyRows(TCopyView& view, TDatabase& destinationDb, TTable& source, TTable&
     TProgressReport progress(view, source.EstimatedRowCount());
     std::vector<int> sourceColumns;
     for (const TPairing& pairing : pairings) sourceColumns.push_back(pairing.source);
-    // The source decodes its rows while the destination writes them.
+    // The source decodes its rows while the destination writes them; letting go
+    // of the reads, which every end of a run does, stops it.
     source.ReadAhead(sourceColumns, destination);
-    TReadAheadEnd readAheadEnd(source);
     try {
         while (!source.Eof()) {
             destination.Append();

@@ -46,20 +46,19 @@ public:
     void First();
     void Next();
     bool Eof() const;
-    // Lets go of any lock that reading holds on the database while nothing reads;
-    // the next read takes it again, on the same row. Does nothing while closed;
-    // never fails.
+    // Lets go of any lock that reading holds on the database while nothing reads,
+    // and stops reading ahead; the next read takes it again, on the same row.
+    // Does nothing while closed; never fails.
     void ReleaseRead() noexcept;
     // The rows the open table holds as its database estimates them without
     // counting, when it keeps an estimate; nullopt while closed. Never fails.
     std::optional<std::int64_t> EstimatedRowCount() const;
 
     // Reads `columns` from the first row on, on a thread of its own, while
-    // `writer` takes the rows; the table behaves just the same. Does nothing when
-    // the two tables share what cannot be used by two threads at once.
+    // `writer` takes the rows, until ReleaseRead; the table behaves just the
+    // same. Does nothing when the two tables share what cannot be used by two
+    // threads at once.
     void ReadAhead(const std::vector<int>& columns, const TTable& writer);
-    // Ends reading ahead; the table stays where it stands. Never fails.
-    void StopReadAhead() noexcept;
 
     int FieldCount() const { return static_cast<int>(m_fields.size()); }
     // In column order.
@@ -100,6 +99,8 @@ public:
 
 private:
     void DatabaseClosing() override { Close(); }
+    // Ends reading ahead; the table stays where it stands.
+    void StopReadAhead() noexcept;
     void FlushWrites() override { FinishWriting(); }
     TDatabase& Database() const;
     void CheckActive() const;
