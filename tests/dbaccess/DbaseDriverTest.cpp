@@ -254,23 +254,11 @@ TEST(DbaseDriver, DamagedFilesFailNamingTheFileAndStayUntouched) {
         {"MemoHeaderCutShort", [](auto&, auto& dbt) { dbt.resize(10); }, wnOpen, "dbt", "o cabeçalho está incompleto"},
     };
     for (const auto& c : cases) {
-        testsupport::TDbaseFolder folder;
         std::string dbf = good.Bytes();
         std::string dbt = goodMemos.Bytes();
         c.damage(dbf, dbt);
-        testsupport::WriteFileBytes(folder / "t.dbf", dbf);
-        testsupport::WriteFileBytes(folder / "t.dbt", dbt);
-        std::string named = (folder / (std::string("t.") + c.file)).string();
-        std::string failure = FailureOf([&] {
-            folder.Open("t");
-            if (c.when == wnRead) folder.ReadAll();
-        });
-        EXPECT_NE(failure.find("'" + named + "'"), std::string::npos) << c.name << ": " << failure;
-        EXPECT_NE(failure.find(c.text), std::string::npos) << c.name << ": " << failure;
-        EXPECT_EQ(folder.table.Active(), c.when == wnRead) << c.name;
-        folder.table.Close();
-        EXPECT_EQ(testsupport::ReadFileBytes(folder / "t.dbf"), dbf) << c.name;
-        EXPECT_EQ(testsupport::ReadFileBytes(folder / "t.dbt"), dbt) << c.name;
+        testsupport::ExpectDamageRefused(c.name, {{"t.dbf", dbf}, {"t.dbt", dbt}}, std::string("t.") + c.file, c.text,
+                                         c.when == wnRead);
     }
 }
 

@@ -528,24 +528,10 @@ TEST(DbaseFoxPro, DamagedFilesFailNamingTheFileAndStayUntouched) {
          wnRead, "memos", "o bloco de memo 1 não começa como um memo do dBASE IV"},
     };
     for (const auto& c : cases) {
-        TDbaseFolder folder;
         TFiles files = c.make();
-        testsupport::WriteFileBytes(folder / "t.dbf", files.dbf);
-        if (!files.memoExtension.empty())
-            testsupport::WriteFileBytes(folder / ("t" + files.memoExtension), files.memos);
-        std::string named = std::string(c.file) == "dbf" ? (folder / "t.dbf").string()
-                                                         : (folder / ("t" + files.memoExtension)).string();
-        std::string failure = FailureOf([&] {
-            folder.Open("t");
-            if (c.when == wnRead) folder.ReadAll();
-        });
-        EXPECT_NE(failure.find("'" + named + "'"), std::string::npos) << c.name << ": " << failure;
-        EXPECT_NE(failure.find(c.text), std::string::npos) << c.name << ": " << failure;
-        EXPECT_EQ(folder.table.Active(), c.when == wnRead) << c.name;
-        folder.table.Close();
-        EXPECT_EQ(testsupport::ReadFileBytes(folder / "t.dbf"), files.dbf) << c.name;
-        if (!files.memoExtension.empty()) {
-            EXPECT_EQ(testsupport::ReadFileBytes(folder / ("t" + files.memoExtension)), files.memos) << c.name;
-        }
+        std::vector<std::pair<std::string, std::string>> written = {{"t.dbf", files.dbf}};
+        if (!files.memoExtension.empty()) written.emplace_back("t" + files.memoExtension, files.memos);
+        std::string named = std::string(c.file) == "dbf" ? "t.dbf" : "t" + files.memoExtension;
+        testsupport::ExpectDamageRefused(c.name, written, named, c.text, c.when == wnRead);
     }
 }

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dbaccess/Database.h"
 #include "dbaccess/DatabaseItems.h"
 #include "dbaccess/Errors.h"
 #include "dbaccess/Table.h"
+#include "support/DbfWriter.h"
 #include "support/TestSupport.h"
 
 namespace testsupport {
@@ -65,6 +69,26 @@ inline std::string FailureOf(const std::function<void()>& action) {
         return error.what();
     }
     return "(no failure)";
+}
+
+// A damaged table `t` of `files` (file name, bytes) in a folder of its own
+// fails to open, or with `whenReading` to be read, with a text that names the
+// file `namedFile` and says `text`; its files stay as they were.
+inline void ExpectDamageRefused(const std::string& caseName,
+                                const std::vector<std::pair<std::string, std::string>>& files,
+                                const std::string& namedFile, const std::string& text, bool whenReading) {
+    TDbaseFolder folder;
+    for (const auto& [name, bytes] : files) WriteFileBytes(folder / name, bytes);
+    std::string failure = FailureOf([&] {
+        folder.Open("t");
+        if (whenReading) folder.ReadAll();
+    });
+    EXPECT_NE(failure.find("'" + (folder / namedFile).string() + "'"), std::string::npos)
+        << caseName << ": " << failure;
+    EXPECT_NE(failure.find(text), std::string::npos) << caseName << ": " << failure;
+    EXPECT_EQ(folder.table.Active(), whenReading) << caseName;
+    folder.table.Close();
+    for (const auto& [name, bytes] : files) EXPECT_EQ(ReadFileBytes(folder / name), bytes) << caseName;
 }
 
 }  // namespace testsupport
