@@ -87,10 +87,49 @@ bool HasCompatiblePair(TTable& source, TTable& destination) {
     return found;
 }
 
-void CopyRows(TCopyView& view, TDatabase& destinationDb, TTable& source, TTable& destination) {
+// Moves each value of a database's own copy by the pair's rule, and counts its rows.
+class TPairRules final : public TPairTransfer {
+public:
+    TPairRules(const std::vector<TPairing>& pairings, TProgressReport& progress)
+        : m_pairings(pairings), m_progress(progress) {}
+    void Transfer(std::size_t pair, TFieldValue& source, TFieldWrite& destination) override {
+        TransferValue(m_pairings[pair].rule, source, destination);
+    }
+    bool MovesGenericValue(std::size_t pair) const override { return m_pairings[pair].rule == trGeneric; }
+    void RowStarting() override { m_progress.RowCopied(); }
+
+private:
+    const std::vector<TPairing>& m_pairings;
+    TProgressReport& m_progress;
+};
+
+// Lets the destination's database copy the rows by itself, which is several
+// times faster where it reaches the source, with every value moved by the
+// same rules. A copy it refuses is rolled back, to run again row by row and be
+// refused there with the exact message of its first failing row.
+bool CopyInDatabase(TCopyView& view, TDatabase& destinationDb, TTable& source, TTable& destination,
+                    const std::vector<TPairing>& pairings) {
+    std::vector<TColumnPair> pairs;
+    for (const TPairing& pairing : pairings) pairs.push_back({pairing.source, pairing.destination});
+    if (!destination.CanCopyFrom(source, pairs)) return false;
     destinationDb.StartTransaction();
     destination.EmptyTable();
+    TProgressReport progress(view, source.EstimatedRowCount());
+    TPairRules rules(pairings, progress);
+    if (!destination.CopyFrom(source, pairs, rules)) {
+        destinationDb.Rollback();
+        return false;
+    }
+    progress.Finish();
+    destinationDb.Commit();
+    return true;
+}
+
+void CopyRows(TCopyView& view, TDatabase& destinationDb, TTable& source, TTable& destination) {
     const std::vector<TPairing> pairings = PairFields(source, destination);
+    if (CopyInDatabase(view, destinationDb, source, destination, pairings)) return;
+    destinationDb.StartTransaction();
+    destination.EmptyTable();
     TProgressReport progress(view, source.EstimatedRowCount());
     std::vector<int> sourceColumns;
     for (const TPairing& pairing : pairings) sourceColumns.push_back(pairing.source);

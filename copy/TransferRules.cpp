@@ -27,26 +27,4 @@ TTransferRule SelectTransferRule(TFieldType destinationType, TFieldType sourceTy
     return trNone;
 }
 
-void TransferValue(TTransferRule rule, TField& source, TField& destination) {
-    switch (rule) {
-        case trGeneric:
-            destination.SetFromField(source);
-            break;
-        case trFloatToInteger:
-        case trIntegerToString:
-        case trStringToInteger:
-            destination.SetInteger(source.AsInteger());
-            break;
-        case trIntegerToFloat:
-            destination.SetFloat(static_cast<double>(source.AsInteger()));
-            break;
-        case trMemoToString:
-            // A memo's generic value is its whole text; writing it cuts to Size.
-            destination.SetFromField(source);
-            break;
-        case trNone:
-            break;
-    }
-}
-
 }  // namespace copy

@@ -38,7 +38,30 @@ TTransferRule SelectTransferRule(TFieldType destinationType, TFieldType sourceTy
 // Writes the source field's value of its current row into the destination
 // field of the row being appended; the caller has checked the source is not null.
 // Fails with the field's texts ("'%s' is not a valid integer value", "Campo '%s'
-// não pode ser modificado", ...) or the engine's.
-void TransferValue(TTransferRule rule, TField& source, TField& destination);
+// não pode ser modificado", ...) or the engine's. The fields are TField, or
+// TFieldValue and TFieldWrite where a database copies by itself and hands the
+// values over: one rule for both ways.
+template <class Source, class Destination>
+void TransferValue(TTransferRule rule, Source& source, Destination& destination) {
+    switch (rule) {
+        case trGeneric:
+            destination.SetFromField(source);
+            break;
+        case trFloatToInteger:
+        case trIntegerToString:
+        case trStringToInteger:
+            destination.SetInteger(source.AsInteger());
+            break;
+        case trIntegerToFloat:
+            destination.SetFloat(static_cast<double>(source.AsInteger()));
+            break;
+        case trMemoToString:
+            // A memo's generic value is its whole text; writing it cuts to Size.
+            destination.SetFromField(source);
+            break;
+        case trNone:
+            break;
+    }
+}
 
 }  // namespace copy

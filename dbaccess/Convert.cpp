@@ -199,6 +199,15 @@ void WriteVariant(TColumnWrite& column, const TVariant& value) {
     kConversions[DestinationKind(def.type)][value.index()](def, value, column.Slot());
 }
 
+void WriteValue(TColumnWrite& column, std::size_t plainKind, const TVariant& value) {
+    // The kind the column keeps as it is: no conversion to look up.
+    if (value.index() == plainKind) {
+        column.Slot() = value;
+        return;
+    }
+    WriteVariant(column, value);
+}
+
 void WriteInteger(TColumnWrite& column, std::int32_t value) {
     const TFieldDef& def = column.Def();
     if (IsTextKind(def.type)) {

@@ -36,6 +36,8 @@ bool StoresUnchanged(const TFieldDef& def, std::size_t plainKind, const TVariant
 // the column keeps decimals exactly, else becomes the kind when that holds it
 // exactly, else fails with "Valor do campo '%s' está fora de faixa".
 void WriteVariant(TColumnWrite& column, const TVariant& value);
+// WriteVariant, but a value of the column's plain kind goes in as it is.
+void WriteValue(TColumnWrite& column, std::size_t plainKind, const TVariant& value);
 // Into a text column the decimal text, which must fit Size.
 void WriteInteger(TColumnWrite& column, std::int32_t value);
 void WriteFloat(TColumnWrite& column, double value);

@@ -42,6 +42,30 @@ private:
     std::vector<char> m_written;  // by column; char, not bool, so a test is one load
 };
 
+class TFieldValue;
+class TFieldWrite;
+
+// A source column and its counterpart, whose values a copy moves.
+struct TColumnPair {
+    int source;
+    int destination;
+};
+
+// What a database that copies rows by itself asks of the copy: each value moved
+// by the copy's own rules, and a word before each row.
+class TPairTransfer {
+public:
+    // Writes `source`, not null, into `destination` as the copy writes the pair's values.
+    virtual void Transfer(std::size_t pair, TFieldValue& source, TFieldWrite& destination) = 0;
+    // Whether the pair writes its source's generic value as it is (SetFromField).
+    virtual bool MovesGenericValue(std::size_t pair) const = 0;
+    // Before each source row is copied; a failure stops the copy with it.
+    virtual void RowStarting() = 0;
+
+protected:
+    ~TPairTransfer() = default;
+};
+
 // An open table: a forward cursor over its rows in default index order, and
 // the writes the copy needs. Every failure is an EDatabaseError.
 class TDriverTable {
@@ -85,6 +109,22 @@ public:
     // Ends a run of inserts: rows held back are sent, and a refused row fails
     // here at the latest. The core calls it before a commit.
     virtual void FinishWriting() {}
+
+    // Whether CopyFrom may try to copy `source` into this table: the database
+    // reaches both with one statement of its own. Touches no data.
+    virtual bool CanCopyFrom(const TDriverTable& /*source*/, const std::vector<TColumnPair>& /*pairs*/) const {
+        return false;
+    }
+    // Appends every row of `source`, in its order, by one statement of the
+    // database's own inside the active transaction, each value of `pairs` moved
+    // by `transfer` as a copy row by row would move it. Returns false when the
+    // statement cannot run or any value or row is refused: what it wrote is then
+    // to be rolled back, and a copy row by row tells the failure. A failure of
+    // RowStarting, or one that ended the transaction, is thrown.
+    virtual bool CopyFrom(TDriverTable& /*source*/, const std::vector<TColumnPair>& /*pairs*/,
+                          TPairTransfer& /*transfer*/) {
+        return false;
+    }
 };
 
 // What a database can do, for the core to decide what it refuses.

@@ -65,6 +65,7 @@ TDatabase* TEngine::FindDatabase(std::string_view databaseName) const {
 
 namespace {
 std::atomic<bool> plainPaths{false};
+std::atomic<std::uint64_t> copiesInDatabase{0};
 }  // namespace
 
 void UsePlainPaths(bool plain) {
@@ -73,6 +74,14 @@ void UsePlainPaths(bool plain) {
 
 bool PlainPaths() {
     return plainPaths;
+}
+
+void CountCopyInDatabase() {
+    ++copiesInDatabase;
+}
+
+std::uint64_t CopiesInDatabase() {
+    return copiesInDatabase;
 }
 
 }  // namespace dbaccess

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,6 +50,11 @@ private:
 // same either way, which tests compare.
 void UsePlainPaths(bool plain);
 bool PlainPaths();
+
+// How many copies a database ran by itself (TTable::CopyFrom) in this process,
+// for tests and the benchmark to tell which way a copy went.
+std::uint64_t CopiesInDatabase();
+void CountCopyInDatabase();
 
 // Short for TEngine::Instance().
 inline TEngine& Engine() {

@@ -20,12 +20,7 @@ TVariant& TField::Slot() {
 }
 
 void TField::SetVariant(const TVariant& value) {
-    // The kind the column keeps as it is: no conversion to look up.
-    if (value.index() == m_plainKind) {
-        Slot() = value;
-        return;
-    }
-    WriteVariant(*this, value);
+    WriteValue(*this, m_plainKind, value);
 }
 
 void TField::SetFromField(TField& source) {
@@ -33,6 +28,15 @@ void TField::SetFromField(TField& source) {
     if (!StoresUnchanged(m_def, m_plainKind, value)) return SetVariant(value);
     TVariant& slot = Slot();
     if (!source.m_table.HandOver(source.m_index, slot)) slot = value;
+}
+
+TFieldWrite::TFieldWrite(TColumnWrite& column) : m_column(column), m_plainKind(PlainKind(column.Def().type)) {}
+
+void TFieldWrite::SetFromField(TFieldValue& source) {
+    TVariant& value = source.m_value;
+    if (!StoresUnchanged(m_column.Def(), m_plainKind, value)) return WriteValue(m_column, m_plainKind, value);
+    // The value is the reader's to fill again: it changes hands.
+    m_column.Slot().swap(value);
 }
 
 }  // namespace dbaccess

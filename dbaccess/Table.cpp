@@ -152,6 +152,20 @@ int TTable::FindFieldIndex(std::string_view fieldName) const {
     return -1;
 }
 
+bool TTable::CanCopyFrom(const TTable& source, const std::vector<TColumnPair>& pairs) const {
+    if (!Active() || !source.Active() || m_readAhead || source.m_readAhead) return false;
+    return m_cursor->CanCopyFrom(*source.m_cursor, pairs);
+}
+
+bool TTable::CopyFrom(TTable& source, const std::vector<TColumnPair>& pairs, TPairTransfer& transfer) {
+    CheckActive();
+    source.CheckActive();
+    m_appending = false;
+    if (!m_cursor->CopyFrom(*source.m_cursor, pairs, transfer)) return false;
+    CountCopyInDatabase();
+    return true;
+}
+
 void TTable::EmptyTable() {
     CheckActive();
     m_appending = false;

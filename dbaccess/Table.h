@@ -72,6 +72,12 @@ public:
     // does. A commit does it first.
     void FinishWriting();
 
+    // Whether this table's database may copy `source` into it by itself
+    // (TDriverTable::CanCopyFrom); false while either is closed or reads ahead.
+    bool CanCopyFrom(const TTable& source, const std::vector<TColumnPair>& pairs) const;
+    // TDriverTable::CopyFrom; the source's cursor stays where it stands.
+    bool CopyFrom(TTable& source, const std::vector<TColumnPair>& pairs, TPairTransfer& transfer);
+
     // Deletes every row of the open table; the table stays open.
     void EmptyTable();
     // Starts a new row whose fields are all unassigned; a pending row is discarded.

@@ -103,6 +103,7 @@ TSqliteColumns ReadColumns(TSqliteHandle& handle, const std::string& tableName) 
         int pk = sqlite3_column_int(info.get(), 4);
         def.readOnly = hidden == 2 || hidden == 3;  // generated columns
         def.required = notNull && !hasDefault && !def.readOnly;
+        result.hasDefault.push_back(hasDefault ? 1 : 0);
         if (pk > 0) {
             keys.push_back({pk, def.name});
             keyColumns.push_back(static_cast<int>(defs.size()));
@@ -128,12 +129,13 @@ TSqliteColumns ReadColumns(TSqliteHandle& handle, const std::string& tableName) 
     sql += " FROM " + QuoteIdentifier(tableName);
     if (!keys.empty()) {
         std::sort(keys.begin(), keys.end(), [](const TKey& a, const TKey& b) { return a.position < b.position; });
-        sql += " ORDER BY ";
+        result.orderBy = " ORDER BY ";
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (i > 0) sql += ", ";
-            sql += QuoteIdentifier(keys[i].name);
+            if (i > 0) result.orderBy += ", ";
+            result.orderBy += QuoteIdentifier(keys[i].name);
         }
     }
+    sql += result.orderBy;
     result.select = std::move(sql);
     return result;
 }

@@ -22,6 +22,10 @@ struct TSqliteColumns {
     std::vector<TFieldDef> defs;
     // Every column, in primary key order.
     std::string select;
+    // The select's ORDER BY clause, with a space before it; empty for none.
+    std::string orderBy;
+    // By column: whether the table fills it when a row does not write it.
+    std::vector<char> hasDefault;
 };
 
 // The columns of the table `tableName` (as ResolveTable gives it), mapped to

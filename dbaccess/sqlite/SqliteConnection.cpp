@@ -13,6 +13,7 @@ TSqliteConnection::~TSqliteConnection() {
     if (InTransaction()) {
         sqlite3_exec(m_handle->Db(), "ROLLBACK", nullptr, nullptr, nullptr);
         m_handle->TransactionOwner = nullptr;
+        m_handle->DetachSource();
     }
 }
 
@@ -35,12 +36,14 @@ void TSqliteConnection::Commit() {
     if (!m_handle->FailedWrite.empty()) throw EDatabaseError(m_handle->FailedWrite);
     m_handle->Execute("COMMIT");
     m_handle->TransactionOwner = nullptr;
+    m_handle->DetachSource();
 }
 
 void TSqliteConnection::Rollback() {
     if (!InTransaction()) return;
     m_handle->TransactionOwner = nullptr;
     if (!sqlite3_get_autocommit(m_handle->Db())) m_handle->Execute("ROLLBACK");
+    m_handle->DetachSource();
 }
 
 std::vector<std::string> TSqliteConnection::TableNames() {

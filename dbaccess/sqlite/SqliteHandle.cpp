@@ -1,5 +1,7 @@
 #include "SqliteHandle.h"
 
+#include <cctype>
+
 #include <sqlite3.h>
 
 #include <map>
@@ -46,7 +48,8 @@ std::shared_ptr<TSqliteHandle> TSqliteHandle::Open(const std::filesystem::path& 
     if (auto shared = OpenFiles()[key].lock()) return shared;
 
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(key.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // URIs are for AttachSource; an opened path is absolute, so never one.
+    int rc = sqlite3_open_v2(key.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
     std::shared_ptr<TSqliteHandle> handle(new TSqliteHandle(db, key));
     if (rc != SQLITE_OK) throw EDatabaseError(Format(msg::kFileUnopenable, {path.string(), ErrorText(db, rc)}));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -79,6 +82,40 @@ TStatement TSqliteHandle::Prepare(std::string_view sql) {
 
 void TSqliteHandle::Execute(std::string_view sql) {
     check(m_db, sqlite3_exec(m_db, std::string(sql).c_str(), nullptr, nullptr, nullptr));
+}
+
+bool TSqliteHandle::AttachSource(const std::string& path) noexcept {
+    DetachSource();
+    if (m_sourceAttached) return false;
+    // Read only, and taking no lock of its own (immutable), so that the file is
+    // free once its own connection lets go of its read, even while this
+    // connection's transaction stays open.
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            static const char* kHex = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    uri += "?mode=ro&immutable=1";
+    sqlite3_stmt* statement = nullptr;
+    // The name is bound, never spliced into the statement.
+    std::string sql = std::string("ATTACH DATABASE ?1 AS ") + kSourceSchema;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) return false;
+    sqlite3_bind_text(statement, 1, uri.data(), static_cast<int>(uri.size()), SQLITE_STATIC);
+    m_sourceAttached = sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_finalize(statement);
+    return m_sourceAttached;
+}
+
+void TSqliteHandle::DetachSource() noexcept {
+    if (!m_sourceAttached || !sqlite3_get_autocommit(m_db)) return;
+    std::string sql = std::string("DETACH DATABASE ") + kSourceSchema;
+    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) m_sourceAttached = false;
 }
 
 }  // namespace dbaccess::sqlite

@@ -42,6 +42,17 @@ public:
     TStatement Prepare(std::string_view sql);
     void Execute(std::string_view sql);
 
+    // The schema name under which AttachSource attaches a file.
+    static constexpr const char* kSourceSchema = "traslado_origem";
+    // Attaches the file at `path` under kSourceSchema, read only, for one
+    // statement to read it beside this one; false when SQLite will not. It takes
+    // no lock on the file: its reader must hold one on another connection while
+    // it reads. It stays attached until DetachSource, since SQLite detaches no
+    // file inside a transaction.
+    bool AttachSource(const std::string& path) noexcept;
+    // Detaches that file, once no transaction is active. Never fails.
+    void DetachSource() noexcept;
+
     // The connection object whose transaction is active on this file, if any.
     const void* TransactionOwner = nullptr;
     // The failure of rows that a closing table could not send: the transaction
@@ -52,6 +63,7 @@ private:
     TSqliteHandle(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}
     sqlite3* m_db;
     std::string m_path;
+    bool m_sourceAttached = false;
 };
 
 }  // namespace dbaccess::sqlite

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "SqliteCatalog.h"
+#include "SqliteCopy.h"
 #include "SqliteValues.h"
 #include "dbaccess/Text.h"
 
@@ -15,6 +16,8 @@ TSqliteTable::TSqliteTable(std::shared_ptr<TSqliteHandle> handle, const std::str
     TSqliteColumns columns = ReadColumns(*m_handle, m_name);
     m_defs = std::move(columns.defs);
     m_select = m_handle->Prepare(columns.select);
+    m_orderBy = std::move(columns.orderBy);
+    m_hasDefault = std::move(columns.hasDefault);
     for (const auto& def : m_defs) m_textColumns.push_back(ReadsAsText(def.type));
     m_writer = std::make_unique<TSqliteWriter>(m_handle, m_name, m_defs);
     m_estimatedRows = StatisticsRowCount(*m_handle, m_name);
@@ -71,18 +74,8 @@ void TSqliteTable::Read(int column, TVariant& out) {
         out = TNull{};
         return;
     }
-    sqlite3_stmt* statement = m_select.get();
-    if (m_textColumns[static_cast<std::size_t>(column)]) {
-        // SQLite gives no text pointer for a null, which spares asking for the storage class.
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        if (!text) {
-            out = TNull{};
-        } else {
-            AssignText(out, {text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))});
-        }
-        return;
-    }
-    ReadValue(statement, column, m_defs[static_cast<std::size_t>(column)], out);
+    auto index = static_cast<std::size_t>(column);
+    ReadValue(m_select.get(), column, m_defs[index], m_textColumns[index] != 0, out);
 }
 
 void TSqliteTable::Empty() {
@@ -94,6 +87,19 @@ void TSqliteTable::Empty() {
 void TSqliteTable::Insert(const TWrittenColumns& written, std::vector<TVariant>& row) {
     if (!m_eof) StopReading();
     m_writer->Insert(written, row);
+}
+
+bool TSqliteTable::CanCopyFrom(const TDriverTable& source, const std::vector<TColumnPair>& pairs) const {
+    const auto* from = dynamic_cast<const TSqliteTable*>(&source);
+    return from && CanCopyInSqlite(*from, *this, pairs);
+}
+
+bool TSqliteTable::CopyFrom(TDriverTable& source, const std::vector<TColumnPair>& pairs, TPairTransfer& transfer) {
+    auto* from = dynamic_cast<TSqliteTable*>(&source);
+    if (!from || !CanCopyInSqlite(*from, *this, pairs)) return false;
+    if (!m_eof) StopReading();
+    m_writer->Discard();
+    return CopyInSqlite(*from, *this, pairs, transfer);
 }
 
 }  // namespace dbaccess::sqlite

@@ -32,6 +32,17 @@ public:
     void Empty() override;
     void Insert(const TWrittenColumns& written, std::vector<TVariant>& row) override;
     void FinishWriting() override { m_writer->Finish(); }
+    bool CanCopyFrom(const TDriverTable& source, const std::vector<TColumnPair>& pairs) const override;
+    bool CopyFrom(TDriverTable& source, const std::vector<TColumnPair>& pairs, TPairTransfer& transfer) override;
+
+    // What a copy that SQLite runs by itself needs to know of the table.
+    TSqliteHandle& Handle() const { return *m_handle; }
+    const std::string& Name() const { return m_name; }
+    const std::string& OrderBy() const { return m_orderBy; }
+    bool ReadsText(int column) const { return m_textColumns[static_cast<std::size_t>(column)] != 0; }
+    bool HasDefault(int column) const { return m_hasDefault[static_cast<std::size_t>(column)] != 0; }
+    // Whether the table's select stands on a row, which holds a read lock on the file.
+    bool HoldsRead() const { return !m_eof && !m_released; }
 
 private:
     void Step();
@@ -43,6 +54,8 @@ private:
     std::string m_name;
     std::vector<TFieldDef> m_defs;
     TStatement m_select;
+    std::string m_orderBy;
+    std::vector<char> m_hasDefault;
     bool m_eof = true;
     std::uint64_t m_position = 0;     // the current row, counted from 1 at First
     bool m_released = false;          // the select was reset while standing on a row

@@ -1,5 +1,5 @@
-// The copy's fast ways (rows sent many to a statement, the source read ahead
-// on a thread of its own) against its plain way, on the same random tables:
+// The copy's fast ways (SQLite copying by itself, rows sent many to a
+// statement, the source read ahead on a thread of its own) against its plain way, on the same random tables:
 // every type, nulls, cut texts, values that fail to read or convert, required
 // fields, read-only columns and the database's own refusals, at random rows.
 // Both must leave the same rows and show the same message.
@@ -19,7 +19,8 @@ namespace {
 struct TOutcome {
     std::vector<std::string> messages;
     Rows rows;
-    bool operator==(const TOutcome&) const = default;
+    int copiesInDatabase = 0;  // the way, not the result: not compared
+    bool operator==(const TOutcome& other) const { return messages == other.messages && rows == other.rows; }
 };
 
 void PrintTo(const TOutcome& outcome, std::ostream* out) {
@@ -39,11 +40,11 @@ public:
 const char* kDestination =
     "CREATE TABLE dst (id INTEGER PRIMARY KEY, i INT NOT NULL, big BIGINT, f INT, n NUMERIC(12,2), s VARCHAR(5), "
     "t TEXT, d DATE, tm TIME, dt DATETIME, b BOOLEAN, bl BLOB, si INT, mi VARCHAR(4), u INT UNIQUE, "
-    "c INT CHECK (c <> 7), g INT GENERATED ALWAYS AS (c * 2), pd VARCHAR(3) DEFAULT 'pd');"
+    "c INT CHECK (c <> 7), g INT GENERATED ALWAYS AS (c * 2), pd VARCHAR(3) DEFAULT 'pd', dv INT DEFAULT 5);"
     "INSERT INTO dst (id, i) VALUES (900, 1), (901, 2)";
 const char* kDestinationRows =
     "SELECT quote(id), quote(i), quote(big), quote(f), quote(n), quote(s), quote(t), quote(d), quote(tm), "
-    "quote(dt), quote(b), quote(bl), quote(si), quote(mi), quote(u), quote(c), quote(g), quote(pd) FROM dst "
+    "quote(dt), quote(b), quote(bl), quote(si), quote(mi), quote(u), quote(c), quote(g), quote(pd), quote(dv) FROM dst "
     "ORDER BY id";
 
 // A source of `rows` rows where each kind of fault turns up with chance `faults` per row.
@@ -66,7 +67,7 @@ std::string RandomSource(std::mt19937& random, int rows, double faults) {
     std::string sql =
         "CREATE TABLE src (id INTEGER PRIMARY KEY, i INT, big BIGINT, f DOUBLE, n NUMERIC(12,2), s VARCHAR(8), "
         "t TEXT, d DATE, tm TIME, dt DATETIME, b BOOLEAN, bl BLOB, si VARCHAR(6), mi TEXT, u INT, c INT, g INT, "
-        "sobra INT); BEGIN;";
+        "sobra INT, dv INT); BEGIN;";
     for (int row = 1; row <= rows; ++row) {
         int unique = row;
         if (fault(random)) unique = std::max(1, row - 1 - static_cast<int>(random() % 150));  // a repeated key
@@ -78,7 +79,7 @@ std::string RandomSource(std::mt19937& random, int rows, double faults) {
             value(std::to_string(static_cast<long long>(random()) * 3 - 9000000000LL)),
             value(std::to_string(small(random)) + ".5", "1e300"),  // rounds, or fits no integer
             value(std::to_string(small(random)) + ".25"),
-            value(text(8)),  // cut to 5
+            value(text(8), "'ab' || char(0) || 'c'"),  // cut to 5, or at a NUL
             value(text(30)),
             value("'2024-0" + std::to_string(1 + random() % 9) + "-1" + std::to_string(random() % 10) + "'", "'x'"),
             value("'1" + std::to_string(random() % 10) + ":30:0" + std::to_string(random() % 10) + "'"),
@@ -87,10 +88,11 @@ std::string RandomSource(std::mt19937& random, int rows, double faults) {
             value("x'00ff" + std::string(random() % 2 ? "10" : "") + "'"),
             value("'" + std::to_string(small(random)) + "'", "'12x'"),  // read as an integer, or not
             value(text(9)),                                             // cut to 4
-            value(std::to_string(unique)),
+            value(std::to_string(unique), "3000000000"),  // beyond 32 bits
             value(std::to_string(small(random) + 60), "7"),  // the check refuses 7
             fault(random) ? "1" : "NULL",                    // a value for a read-only column
             value(std::to_string(row)),
+            fault(random) ? "NULL" : std::to_string(row % 7),  // a null takes the default
         };
         sql += "INSERT INTO src VALUES (";
         for (std::size_t k = 0; k < values.size(); ++k) sql += (k ? ", " : "") + values[k];
@@ -105,12 +107,14 @@ TOutcome CopySqlite(const std::string& source, bool plain) {
     harness.ori.Exec(source);
     harness.des.Exec(kDestination);
     TOutcome outcome;
+    const auto copiesBefore = dbaccess::CopiesInDatabase();
     // A second press after the first shows that whatever the first left behind does not change the next.
     for (int press = 0; press < 2; ++press) {
         harness.Copy("src", "dst");
         outcome.messages.insert(outcome.messages.end(), harness.messages.begin(), harness.messages.end());
     }
     outcome.rows = harness.des.Query(kDestinationRows);
+    outcome.copiesInDatabase = static_cast<int>(dbaccess::CopiesInDatabase() - copiesBefore);
     return outcome;
 }
 
@@ -118,6 +122,7 @@ TOutcome CopySqlite(const std::string& source, bool plain) {
 
 TEST(FastPath, SqliteRandomTablesGiveThePlainWaysRowsAndMessages) {
     int failures = 0;
+    int copiesInDatabase = 0;
     for (unsigned seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
@@ -127,8 +132,12 @@ TEST(FastPath, SqliteRandomTablesGiveThePlainWaysRowsAndMessages) {
         TOutcome plain = CopySqlite(source, true);
         TOutcome fast = CopySqlite(source, false);
         EXPECT_EQ(fast, plain);
+        EXPECT_EQ(plain.copiesInDatabase, 0);
+        copiesInDatabase += fast.copiesInDatabase;
         if (plain.messages.front() != "Cópia de dados executada com sucesso.") ++failures;
     }
+    // SQLite copied the tables without a fault by itself: two presses each.
+    EXPECT_GE(copiesInDatabase, 20);
     // The comparison means something only when both outcomes turn up.
     EXPECT_GT(failures, 10);
     EXPECT_LT(failures, 35);

@@ -5,7 +5,9 @@
 # it leaves the dialog repainted as it was. Escape in the box cancels the copy,
 # and once the message is answered the destination holds its old rows. A
 # SIGTERM during a second copy ends the program with exit code 0 only after
-# that copy has committed, with no one answering its message.
+# that copy has committed, with no one answering its message. The source keeps
+# a log (WAL), which SQLite cannot copy by itself, so that the copy goes row by
+# row and lasts long enough to be watched.
 # Usage: ProgressTest.sh PATH-TO-traslado [SCREENSHOT.png]
 source "$(dirname "$0")/X11Session.sh"
 program="$1"
@@ -14,7 +16,7 @@ start_display
 
 rows=6000000
 shape="(id INTEGER PRIMARY KEY, nome VARCHAR(40))"
-sqlite3 "$session_dir/origem.db" "CREATE TABLE grande $shape;
+sqlite3 "$session_dir/origem.db" "PRAGMA journal_mode = WAL; CREATE TABLE grande $shape;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $rows)
 INSERT INTO grande SELECT i, 'linha ' || i FROM n; ANALYZE;"
 sqlite3 "$session_dir/destino.db" "CREATE TABLE grande $shape; INSERT INTO grande VALUES (1, 'antiga'), (2, 'velha');"
