@@ -103,9 +103,9 @@ private:
     TProgressReport& m_progress;
 };
 
-// Lets the destination's database copy the rows by itself, which is several
-// times faster where it reaches the source, with every value moved by the
-// same rules. A copy it refuses is rolled back, to run again row by row and be
+// Lets the destination's database copy the rows by itself where it reaches the
+// source, which spares the per-row calls into it, with every value moved by
+// the same rules. A copy it refuses is rolled back, to run again row by row and be
 // refused there with the exact message of its first failing row.
 bool CopyInDatabase(TCopyView& view, TDatabase& destinationDb, TTable& source, TTable& destination,
                     const std::vector<TPairing>& pairings) {

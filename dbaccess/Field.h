@@ -63,7 +63,6 @@ private:
 class TFieldValue {
 public:
     TFieldValue(const TFieldDef& def, TVariant& value) : m_def(def), m_value(value) {}
-    const TVariant& AsVariant() const { return m_value; }
     std::int32_t AsInteger() const { return ReadInteger(m_def, m_value); }
 
 private:
