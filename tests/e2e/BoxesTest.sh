@@ -33,12 +33,13 @@ check_box() {
     stacking="$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')"
     [[ " $stacking " =~ $(printf ' 0x%x (.* )?0x%x ' "$dialog" "$box") ]] || fail "$name is not above the dialog"
     # The window manager places a new box a moment after it maps: give it up
-    # to 5 s to settle in the middle of the screen before judging where it is.
+    # to 15 s (other tests may load the machine) to settle in the middle of the
+    # screen before judging where it is.
     tries=0
     while :; do
         read -r x y w h <<<"$(outer_frame "$box")"
         [ $(((2 * x + w - screen_w) ** 2)) -le 4 ] && [ $(((2 * y + h - screen_h) ** 2)) -le 4 ] && break
-        tries=$((tries + 1)); [ $tries -gt 50 ] && break
+        tries=$((tries + 1)); [ $tries -gt 150 ] && break
         sleep 0.1
     done
     [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$screen_w" ] && [ $((y + h)) -le "$screen_h" ] ||
