@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include "PgValues.h"
 #include "dbaccess/Errors.h"
@@ -11,10 +12,30 @@ namespace dbaccess::postgresql {
 namespace {
 // Rows go to libpq in chunks of about this size; between chunks the driver looks
 // whether the server has spoken, which during a copy means it refused a row.
-constexpr std::size_t kChunkBytes = 64 * 1024;
+// Small chunks keep the socket topped up: the server never waits while the
+// driver builds a large one.
+constexpr std::size_t kChunkBytes = 16 * 1024;
+
+// What the socket to a server on this machine may hold ahead of the server:
+// enough rows that it never waits for the driver, which shares the processors
+// with it (the kernel caps it at its own maximum).
+constexpr int kLocalSendBufferBytes = 4 * 1024 * 1024;
 
 // The value of a column the row does not write: null.
 const TVariant kUnwritten;
+
+// A unix socket's buffer stays at its default size, too small to carry a
+// copy over the moments the driver is not running; TCP sizes its own.
+void WidenLocalSendBuffer(pg_conn* conn) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    int socket = PQsocket(conn);
+    if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.ss_family != AF_UNIX) {
+        return;
+    }
+    // Only speed rides on it: a refusal leaves the default in place.
+    setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &kLocalSendBufferBytes, sizeof kLocalSendBufferBytes);
+}
 
 bool ServerHasSpoken(pg_conn* conn) {
     pollfd socket{PQsocket(conn), POLLIN, 0};
@@ -114,6 +135,7 @@ void TPgWriter::Begin() {
         check(conn, result.get(), m_displayName);
     }
     m_open = true;
+    WidenLocalSendBuffer(conn);
     if (m_format == pfBinary) m_buffer += kBinaryCopyHeader;
 }
 

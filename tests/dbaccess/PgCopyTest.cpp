@@ -470,6 +470,13 @@ TEST(PgCopy, RefusalsShowTheServersTextAndRollBack) {
          "INSERT INTO origem SELECT i, CASE WHEN i = 40000 THEN 'proibido' ELSE 'linha ' || i END "
          "FROM generate_series(1, 50000) i",
          "violates check constraint \"alvo_nome_check\""},
+        // The rows after the refused one are more than the socket holds ahead of the server.
+        {"ValueRefusedEarlyInACopyLongerThanTheSocketHolds",
+         "CREATE TABLE alvo (id integer PRIMARY KEY, nome text CHECK (nome <> 'proibido'));"
+         "INSERT INTO alvo VALUES (1, 'velho');",
+         "INSERT INTO origem SELECT i, CASE WHEN i = 7 THEN 'proibido' ELSE repeat('linha ', 10) || i END "
+         "FROM generate_series(1, 300000) i",
+         "Failing row contains (7, proibido)."},
         {"RefusedOnlyAtCommit",
          "CREATE TABLE alvo (id integer PRIMARY KEY, nome text, UNIQUE (nome) DEFERRABLE INITIALLY DEFERRED);"
          "INSERT INTO alvo VALUES (1, 'velho');",
