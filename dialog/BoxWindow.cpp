@@ -8,8 +8,10 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -19,33 +21,70 @@ namespace {
 // What a box is centred on.
 enum TCentre { ceOwnersScreen, ceOwner };
 
+// A connection of our own to the X server ($DISPLAY), for reading what the
+// window manager states about our windows; none off X11. Qt's own connection
+// is left alone: with requests of ours on it, boxes shown under load at times
+// were never painted.
+class TX11Reader {
+public:
+    static TX11Reader& Instance() {
+        static TX11Reader reader;
+        return reader;
+    }
+    ~TX11Reader() {
+        if (m_conn) xcb_disconnect(m_conn);
+    }
+    TX11Reader(const TX11Reader&) = delete;
+    TX11Reader& operator=(const TX11Reader&) = delete;
+
+    // The extents of the window manager's frame around window `id`
+    // (_NET_FRAME_EXTENTS: left, right, top, bottom, in device pixels).
+    std::optional<std::array<std::uint32_t, 4>> FrameExtents(xcb_window_t id) {
+        if (!m_conn || m_extentsAtom == XCB_ATOM_NONE) return std::nullopt;
+        TReply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, id, m_extentsAtom, XCB_ATOM_CARDINAL, 0, 4),
+                                   nullptr),
+            &std::free);
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4 * 4) return std::nullopt;
+        std::array<std::uint32_t, 4> extents;
+        std::memcpy(extents.data(), xcb_get_property_value(reply.get()), sizeof extents);
+        return extents;
+    }
+
+private:
+    template <typename T>
+    using TReply = std::unique_ptr<T, decltype(&std::free)>;
+
+    TX11Reader() {
+        // Only where Qt itself talks to an X server: the offscreen platform answers for X11 too.
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (!x11 || !x11->connection()) return;
+        m_conn = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_conn)) return;
+        static constexpr std::string_view kName = "_NET_FRAME_EXTENTS";
+        TReply<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 1, kName.size(), kName.data()), nullptr), &std::free);
+        if (atom) m_extentsAtom = atom->atom;
+    }
+
+    xcb_connection_t* m_conn = nullptr;
+    xcb_atom_t m_extentsAtom = XCB_ATOM_NONE;
+};
+
 // The extents of the window manager's frame around `window` as the window
-// manager states them (_NET_FRAME_EXTENTS), on X11; none elsewhere or before
-// it has framed the window. Qt keeps the extents it found when the frame first
-// appeared, which under load may be a frame still being built.
+// manager states them, on X11; none elsewhere or before it has framed the
+// window. Qt keeps the extents it found when the frame first appeared, which
+// under load may be a frame still being built.
 std::optional<QMargins> StatedFrameExtents(const QWidget& window) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     WId id = window.internalWinId();
-    if (!x11 || !id) return std::nullopt;
-    // The offscreen platform answers for X11 too, with no connection.
-    xcb_connection_t* conn = x11->connection();
-    if (!conn || xcb_connection_has_error(conn)) return std::nullopt;
-    static const std::string_view kName = "_NET_FRAME_EXTENTS";
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 1, kName.size(), kName.data()), nullptr), &std::free);
-    if (!atom || atom->atom == XCB_ATOM_NONE) return std::nullopt;
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(
-            conn, xcb_get_property(conn, 0, static_cast<xcb_window_t>(id), atom->atom, XCB_ATOM_CARDINAL, 0, 4),
-            nullptr),
-        &std::free);
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4 * 4) return std::nullopt;
-    const auto* extents = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    if (!id) return std::nullopt;
+    auto extents = TX11Reader::Instance().FrameExtents(static_cast<xcb_window_t>(id));
+    if (!extents) return std::nullopt;
     // The window manager counts device pixels.
     qreal ratio = window.devicePixelRatioF();
     auto logical = [ratio](std::uint32_t pixels) { return qRound(pixels / ratio); };
-    // The property lists left, right, top, bottom.
-    return QMargins(logical(extents[0]), logical(extents[2]), logical(extents[1]), logical(extents[3]));
+    auto [left, right, top, bottom] = *extents;
+    return QMargins(logical(left), logical(top), logical(right), logical(bottom));
 }
 
 // The window's frame, once the window manager has framed it.
@@ -57,69 +96,85 @@ std::optional<QRect> KnownFrame(const QWidget& window) {
     return frame;
 }
 
-void Centre(QWidget& box, TCentre centre) {
+// Where the frame `frame` of `box` goes to be centred.
+QPoint CentredPosition(const QWidget& box, TCentre centre, QRect frame) {
     QWidget* owner = box.parentWidget();
-    QRect frame = KnownFrame(box).value_or(box.geometry());
     if (centre == ceOwner && owner) {
         QWidget* ownerWindow = owner->window();
         frame.moveCenter(KnownFrame(*ownerWindow).value_or(ownerWindow->geometry()).center());
-    } else {
-        QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-        if (!screen) return;
+    } else if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
         frame.moveCenter(screen->availableGeometry().center());
     }
-    box.move(frame.topLeft());
+    return frame.topLeft();
 }
 
-// Centres its box when it is shown, and once more when the window manager's
-// frame becomes known, which is only once the window appears: usually by its
-// first paint, but the frame's extents may also come later, with no event of
-// their own, so a timer looks for them for a while.
+// Centres its box when it is shown, by the box alone, and again once the
+// window manager's frame is known, which is only once the window appears.
+// Until the box stays centred a moment, a timer looks again: the frame's
+// extents may come with no event of their own, and Qt places a window by the
+// extents it last knew, which under load may be those of a frame still being
+// built, so a first move can land off the mark.
 class TCentring : public QObject {
 public:
     TCentring(QWidget& box, TCentre centre) : QObject(&box), m_box(box), m_centre(centre) {
         box.installEventFilter(this);
-        m_frameWatch.setInterval(kFrameWatchMs);
-        connect(&m_frameWatch, &QTimer::timeout, this, [this] {
-            if (++m_frameLooks > kFrameLooks) m_frameWatch.stop();
-            CentreOnceFramed();
+        m_watch.setInterval(kLookMs);
+        connect(&m_watch, &QTimer::timeout, this, [this] {
+            Look(true);
+            if (++m_looks >= kMostLooks) m_watch.stop();
         });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != &m_box) return false;
-        if (event->type() == QEvent::Show) {
-            m_framed = false;
-            Centre(m_box, m_centre);
-            m_frameLooks = 0;
-            m_frameWatch.start();
-        } else if (event->type() == QEvent::Hide) {
-            m_frameWatch.stop();
-        } else if (event->type() == QEvent::Paint || event->type() == QEvent::WindowActivate ||
-                   event->type() == QEvent::Move) {
-            CentreOnceFramed();
+        switch (event->type()) {
+            case QEvent::Show:
+                m_box.move(CentredPosition(m_box, m_centre, m_box.geometry()));
+                m_looks = 0;
+                m_settledLooks = 0;
+                m_watch.start();
+                break;
+            case QEvent::Hide:
+                m_watch.stop();
+                break;
+            case QEvent::Paint:
+            case QEvent::WindowActivate:
+            case QEvent::Move:
+                // Sooner than the timer, so that a framed box hardly shows off centre.
+                if (m_watch.isActive()) Look(false);
+                break;
+            default:
+                break;
         }
         return false;
     }
 
 private:
     // A window manager that frames at all does so within a few seconds.
-    static constexpr int kFrameWatchMs = 50;
-    static constexpr int kFrameLooks = 100;
+    static constexpr int kLookMs = 50;
+    static constexpr int kMostLooks = 100;
+    // Looks in a row that find the box centred before the watch ends.
+    static constexpr int kSettledLooks = 4;
 
-    void CentreOnceFramed() {
-        if (m_framed || !m_box.isVisible() || !KnownFrame(m_box)) return;
-        m_framed = true;
-        m_frameWatch.stop();
-        Centre(m_box, m_centre);
+    void Look(bool counts) {
+        if (!m_box.isVisible()) return;
+        std::optional<QRect> frame = KnownFrame(m_box);
+        if (!frame) return;
+        QPoint target = CentredPosition(m_box, m_centre, *frame);
+        if (frame->topLeft() != target) {
+            m_settledLooks = 0;
+            m_box.move(target);
+        } else if (counts && ++m_settledLooks >= kSettledLooks) {
+            m_watch.stop();
+        }
     }
 
     QWidget& m_box;
     TCentre m_centre;
-    bool m_framed = false;
-    QTimer m_frameWatch;
-    int m_frameLooks = 0;
+    QTimer m_watch;
+    int m_looks = 0;
+    int m_settledLooks = 0;
 };
 
 }  // namespace
