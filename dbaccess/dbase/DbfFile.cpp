@@ -164,7 +164,9 @@ std::optional<std::string> TDbfFile::HeaderCharset() const {
         m_languageDriverName.empty() ? std::nullopt : CharsetOfName(m_languageDriverName);
     if (named && IsKnownCharset(*named)) return named;
     if (auto codePage = CodePageOfLanguageDriver(m_languageDriver)) return CharsetOfCodePage(*codePage);
-    return named;
+    // A name no code page is known by names none, as an unknown byte does;
+    // other programs write such names ("DB0").
+    return std::nullopt;
 }
 
 void TDbfFile::ReadHeader() {

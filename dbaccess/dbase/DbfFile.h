@@ -44,9 +44,8 @@ public:
     // The memo files the table's memos may be in, in the order to look for them.
     std::span<const TMemoCandidate> MemoFiles() const;
     // The character set the header names: dBASE 7's language driver name when
-    // it names one iconv knows, else the language driver byte's code page, else
-    // the name as written (which then fails as unknown); nullopt when the
-    // header names none.
+    // it names one iconv knows, else the language driver byte's code page;
+    // nullopt when the header names none that is known.
     std::optional<std::string> HeaderCharset() const;
     // The records the header counts, deleted ones included.
     std::uint32_t RecordCount() const { return m_recordCount; }

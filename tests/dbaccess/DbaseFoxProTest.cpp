@@ -228,7 +228,8 @@ TEST(DbaseFoxPro, Dbase7ReadsItsTypesAndLongNames) {
 }
 
 // dBASE 7 names the code page by the language driver's name; the byte stands
-// in when the name is one no code page is known by.
+// in when the name is one no code page is known by, and with neither known the
+// table reads as one that names none.
 TEST(DbaseFoxPro, Dbase7CodePageComesFromTheLanguageDriverNameThenTheByte) {
     struct TCase {
         const char* name;
@@ -243,7 +244,7 @@ TEST(DbaseFoxPro, Dbase7CodePageComesFromTheLanguageDriverNameThenTheByte) {
         {"DosRussian", "DB866RU0", 0x00, "\x8F\xE0\xA8\xA2\xA5\xE2", "Привет"},
         {"NoNameTakesTheByte", "", 0x02, "A\x87\xC6o", "Ação"},
         {"UnknownNameTakesTheByte", "BLLT1DA0", 0x65, "\x8F\xE0\xA8\xA2\xA5\xE2", "Привет"},
-        {"NothingKnownFails", "BLLT1DA0", 0x00, "x", "' não é conhecida"},
+        {"NothingKnownReadsAsWindows1252", "BLLT1DA0", 0x00, "A\xE7\xE3o", "Ação"},
     };
     for (const auto& c : cases) {
         TDbaseFolder folder;
@@ -253,12 +254,26 @@ TEST(DbaseFoxPro, Dbase7CodePageComesFromTheLanguageDriverNameThenTheByte) {
             .Save(folder / "t.dbf");
         std::string text = FailureOf([&] { folder.Open("t"); });
         if (text == "(no failure)") text = folder.table.Fields(0).AsString();
-        if (c.expected.starts_with("'")) {
-            EXPECT_EQ(text, "A página de código 'BLLT1DA0' do arquivo '" + (folder / "t.dbf").string() + c.expected)
-                << c.name;
-        } else {
-            EXPECT_EQ(text, c.expected) << c.name;
-        }
+        EXPECT_EQ(text, c.expected) << c.name;
+    }
+}
+
+// A public dBASE 7 table whose header names the language driver "DB0", which
+// no code page is known by: it reads in the alias's code page, else Windows 1252.
+TEST(DbaseFoxPro, Dbase7WithAnUnknownLanguageDriverNameReads) {
+    const std::filesystem::path fixtures = TRASLADO_FIXTURES "/public-dbf/albfernandez+javadbf/src/test/resources";
+    for (const char* aliasEntry : {"", "LANGDRIVER=cp850\n"}) {
+        testsupport::TTempDir dir;
+        testsupport::UseAliases(dir / "aliases.ini",
+                                "[PASTA]\nTYPE=STANDARD\nPATH=" + fixtures.string() + "\n" + aliasEntry);
+        TDatabase db{"DbOri", "BancoOri"};
+        TTable table{"TabOri", "BancoOri"};
+        db.SetAliasName("PASTA");
+        table.SetTableName("test_delete");
+        table.Open();
+        std::vector<std::string> names;
+        for (table.First(); !table.Eof(); table.Next()) names.push_back(table.FindField("FNAME")->AsString());
+        EXPECT_EQ(names, (std::vector<std::string>{"john", "suzy"})) << aliasEntry;
     }
 }
 
