@@ -34,6 +34,7 @@ void TSqliteConnection::StartTransaction() {
 void TSqliteConnection::Commit() {
     if (!InTransaction()) throw EDatabaseError(msg::kNoTransaction);
     if (!m_handle->FailedWrite.empty()) throw EDatabaseError(m_handle->FailedWrite);
+    m_handle->CheckTransaction();
     m_handle->Execute("COMMIT");
     m_handle->TransactionOwner = nullptr;
     m_handle->DetachSource();

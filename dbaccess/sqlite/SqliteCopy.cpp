@@ -325,7 +325,7 @@ bool CopyInSqlite(TSqliteTable& source, TSqliteTable& destination, const std::ve
     if (state.stop) std::rethrow_exception(state.stop);
     if (rc == SQLITE_DONE) return true;
     // Some failures end the whole transaction: nothing is left to copy again in.
-    if (sqlite3_get_autocommit(db)) ThrowError(db, rc);
+    if (sqlite3_get_autocommit(db)) handle.ThrowWriteError(rc);
     return false;
 }
 

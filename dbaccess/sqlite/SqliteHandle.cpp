@@ -84,6 +84,15 @@ void TSqliteHandle::Execute(std::string_view sql) {
     check(m_db, sqlite3_exec(m_db, std::string(sql).c_str(), nullptr, nullptr, nullptr));
 }
 
+void TSqliteHandle::CheckTransaction() const {
+    if (TransactionLost()) throw EDatabaseError(FailedWrite.empty() ? msg::kTransactionLost : FailedWrite);
+}
+
+void TSqliteHandle::ThrowWriteError(int rc) {
+    if (TransactionLost() && FailedWrite.empty()) FailedWrite = ErrorText(m_db, rc);
+    ThrowError(m_db, rc);
+}
+
 bool TSqliteHandle::AttachSource(const std::string& path) noexcept {
     DetachSource();
     if (m_sourceAttached) return false;

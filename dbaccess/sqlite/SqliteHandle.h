@@ -55,9 +55,18 @@ public:
 
     // The connection object whose transaction is active on this file, if any.
     const void* TransactionOwner = nullptr;
-    // The failure of rows that a closing table could not send: the transaction
-    // they belonged to must not commit without them.
+    // The failure of rows that a closing table could not send, or of a write
+    // that ended the transaction: the transaction must not commit after it.
     std::string FailedWrite;
+    // Whether SQLite ended the owner's transaction by itself: a refusal resolved
+    // by ROLLBACK, or a full disk or an I/O error.
+    bool TransactionLost() const { return TransactionOwner && sqlite3_get_autocommit(m_db); }
+    // Fails, with the failure that ended it, when the transaction is lost:
+    // nothing is written outside it.
+    void CheckTransaction() const;
+    // Fails with SQLite's text for a refused write; when the refusal ended the
+    // transaction, the text is kept in FailedWrite.
+    [[noreturn]] void ThrowWriteError(int rc);
 
 private:
     TSqliteHandle(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}

@@ -7,6 +7,7 @@ namespace dbaccess::sqlite::msg {
 inline constexpr const char* kFileMissing = "O arquivo de banco de dados '%s' não existe";
 inline constexpr const char* kFileUnopenable = "Não é possível abrir o banco de dados '%s': %s";
 inline constexpr const char* kDatabaseBusy = "O banco de dados '%s' está em uso por outro programa";
+inline constexpr const char* kTransactionLost = "A transação foi desfeita pelo banco de dados";
 inline constexpr const char* kForeignKeyBroken =
     "Violação de chave estrangeira: a cópia deixaria registros com referência a registros que não existem";
 

@@ -81,6 +81,7 @@ void TSqliteTable::Read(int column, TVariant& out) {
 void TSqliteTable::Empty() {
     StopReading();
     m_writer->Discard();
+    m_handle->CheckTransaction();
     m_handle->Execute("DELETE FROM " + QuoteIdentifier(m_name));
 }
 

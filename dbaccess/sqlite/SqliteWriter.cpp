@@ -13,6 +13,7 @@ namespace {
 // Rows per statement: past about a hundred SQLite gains little, and a failed
 // batch costs that many rows sent again.
 constexpr std::size_t kBatchRows = 100;
+constexpr const char* kBatchSavepoint = "traslado_lote";
 
 }  // namespace
 
@@ -117,25 +118,67 @@ void TSqliteWriter::BindRow(sqlite3_stmt* statement, int first, const TInsert& i
     }
 }
 
+void TSqliteWriter::Step(const TStatement& statement) {
+    int rc = sqlite3_step(statement.get());
+    sqlite3_reset(statement.get());
+    if (rc != SQLITE_DONE) m_handle->ThrowWriteError(rc);
+}
+
 void TSqliteWriter::SendBatch(TInsert& insert, std::size_t rows) {
     if (!insert.batch) insert.batch = m_handle->Prepare(InsertSql(insert, insert.batchRows));
+    if (!m_savepoint) {
+        m_savepoint = m_handle->Prepare(std::string("SAVEPOINT ") + kBatchSavepoint);
+        m_rollbackTo = m_handle->Prepare(std::string("ROLLBACK TO ") + kBatchSavepoint);
+        m_release = m_handle->Prepare(std::string("RELEASE ") + kBatchSavepoint);
+    }
+    m_handle->CheckTransaction();
     sqlite3_stmt* statement = insert.batch.get();
     const int width = static_cast<int>(insert.columns.size());
     for (std::size_t row = 0; row < rows; ++row) BindRow(statement, 1 + static_cast<int>(row) * width, insert, row);
+    // The batch goes in under a savepoint of its own, so that a refused one is
+    // taken back whole: a refusal resolved by FAIL keeps the rows before it.
+    Step(m_savepoint);
     int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
-    // A failed statement leaves nothing behind; sent one by one, the rows fail
-    // as the first refused one does, with its own text.
-    if (rc != SQLITE_DONE) SendSingly(insert, rows);
+    if (rc == SQLITE_DONE) {
+        Step(m_release);
+        return;
+    }
+    // A refusal resolved by ROLLBACK, or a full disk, may have ended the whole
+    // transaction, the emptying included: then nothing more is written, and
+    // the refusal's own text is the copy's failure. An interrupted batch was
+    // refused by no row.
+    sqlite3* db = m_handle->Db();
+    if (sqlite3_get_autocommit(db) || (rc & 0xFF) == SQLITE_INTERRUPT) m_handle->ThrowWriteError(rc);
+    const std::string refusal = ErrorText(db, rc);
+    const bool takenBack = sqlite3_step(m_rollbackTo.get()) == SQLITE_DONE;
+    sqlite3_reset(m_rollbackTo.get());
+    if (!takenBack) {
+        // Part of the batch may stay in the transaction, which must not commit.
+        if (m_handle->TransactionOwner && m_handle->FailedWrite.empty()) m_handle->FailedWrite = refusal;
+        throw EDatabaseError(refusal);
+    }
+    // Sent one by one, the rows fail as the first refused one does, with its own text.
+    try {
+        SendSingly(insert, rows);
+    } catch (...) {
+        if (!sqlite3_get_autocommit(db)) {
+            sqlite3_step(m_release.get());
+            sqlite3_reset(m_release.get());
+        }
+        throw;
+    }
+    Step(m_release);
 }
 
 void TSqliteWriter::SendSingly(TInsert& insert, std::size_t rows) {
+    m_handle->CheckTransaction();
     sqlite3_stmt* statement = insert.single.get();
     for (std::size_t row = 0; row < rows; ++row) {
         BindRow(statement, 1, insert, row);
         int rc = sqlite3_step(statement);
         sqlite3_reset(statement);
-        check(m_handle->Db(), rc);
+        if (rc != SQLITE_DONE) m_handle->ThrowWriteError(rc);
     }
 }
 

@@ -12,8 +12,10 @@ namespace dbaccess::sqlite {
 
 // The INSERTs of one table. Rows are held back and sent many to a statement,
 // which spares SQLite most of its per-statement work; the result is the same as
-// sending them one by one, refusals included: a batch that fails is sent again
-// row by row, so the first refused row fails with its own text.
+// sending them one by one, refusals included: a batch that fails is taken back
+// to its start and sent again row by row, so the first refused row fails with
+// its own text. A refusal that ends the transaction fails at once, and
+// nothing is written after it.
 class TSqliteWriter {
 public:
     TSqliteWriter(std::shared_ptr<TSqliteHandle> handle, std::string tableName, const std::vector<TFieldDef>& defs);
@@ -46,6 +48,8 @@ private:
     std::string InsertSql(const TInsert& insert, std::size_t rows) const;
     // Binds held row `row` from parameter `first` on.
     void BindRow(sqlite3_stmt* statement, int first, const TInsert& insert, std::size_t row);
+    // Runs a statement without values, failing with SQLite's text.
+    void Step(const TStatement& statement);
     void SendBatch(TInsert& insert, std::size_t rows);
     void SendSingly(TInsert& insert, std::size_t rows);
 
@@ -53,6 +57,10 @@ private:
     std::string m_tableName;
     const std::vector<TFieldDef>& m_defs;
     std::deque<TInsert> m_inserts;  // a deque, so that m_heldInsert stays valid as sets are added
+    // The savepoint around each batch, prepared with the first one.
+    TStatement m_savepoint;
+    TStatement m_rollbackTo;
+    TStatement m_release;
     // The rows held back, all of one set of written columns; the slots go back
     // and forth with the caller's row so their buffers keep their capacity.
     std::vector<std::vector<TVariant>> m_held;

@@ -88,9 +88,9 @@ std::string RandomSource(std::mt19937& random, int rows, double faults) {
             value("x'00ff" + std::string(random() % 2 ? "10" : "") + "'"),
             value("'" + std::to_string(small(random)) + "'", "'12x'"),  // read as an integer, or not
             value(text(9)),                                             // cut to 4
-            value(std::to_string(unique), "3000000000"),  // beyond 32 bits
-            value(std::to_string(small(random) + 60), "7"),  // the check refuses 7
-            fault(random) ? "1" : "NULL",                    // a value for a read-only column
+            value(std::to_string(unique), "3000000000"),                // beyond 32 bits
+            value(std::to_string(small(random) + 60), "7"),             // the check refuses 7
+            fault(random) ? "1" : "NULL",                               // a value for a read-only column
             value(std::to_string(row)),
             fault(random) ? "NULL" : std::to_string(row % 7),  // a null takes the default
         };
@@ -182,4 +182,101 @@ TEST(FastPath, DbaseRandomTablesGiveThePlainWaysRowsAndMessages) {
     }
     EXPECT_GT(failures, 3);
     EXPECT_LT(failures, 12);
+}
+
+namespace {
+
+// How the destination refuses one row: a conflict clause of its column, or a
+// trigger's RAISE, resolved by ROLLBACK, ABORT, FAIL or IGNORE.
+struct TRefusal {
+    const char* resolution;
+    bool trigger;
+};
+
+// A copy into a table of old rows that refuses row `refused` of `rows`, from
+// `source` ("sqlite": SQLite may copy by itself first; "wal": an SQLite source
+// in WAL mode and "dbase" go row by row), the fast or the plain way.
+TOutcome CopyRefused(const TRefusal& refusal, int refused, int rows, const std::string& source, bool plain) {
+    TPlainPaths paths(plain);
+    TCopyHarness harness;
+    const std::string k = std::to_string(refused);
+    const std::string r = refusal.resolution;
+    if (refusal.trigger) {
+        const std::string raise =
+            r == "IGNORE" ? "IGNORE" : r + ", '" + (r == "FAIL" ? "falha" : "recusado") + " em " + k + "'";
+        harness.des.Exec(
+            "CREATE TABLE d (id INTEGER PRIMARY KEY, v INT); CREATE TRIGGER recusa BEFORE INSERT ON d "
+            "WHEN NEW.v = " +
+            k + " BEGIN SELECT RAISE(" + raise + "); END");
+    } else if (refused == 1) {
+        // An emptied table holds no value for the first row to repeat: a null refuses it.
+        harness.des.Exec("CREATE TABLE d (id INTEGER PRIMARY KEY, v INT NOT NULL ON CONFLICT " + r + " DEFAULT NULL)");
+    } else {
+        harness.des.Exec("CREATE TABLE d (id INTEGER PRIMARY KEY, v INT UNIQUE ON CONFLICT " + r + ")");
+    }
+    harness.des.Exec("INSERT INTO d VALUES (1000, -1), (1001, -2), (1002, -3)");
+    // Row `refused` repeats the value before it, or is null at the first row.
+    auto value = [&](int row) -> std::string {
+        if (refusal.trigger || row != refused) return std::to_string(row);
+        return row == 1 ? "" : std::to_string(row - 1);
+    };
+    if (source == "dbase") {
+        testsupport::TDbfWriter table({{"ID", 'N', 6}, {"V", 'N', 6}});
+        for (int row = 1; row <= rows; ++row) table.Add({std::to_string(row), value(row)});
+        std::filesystem::create_directories(harness.dir / "pasta");
+        table.Save(harness.dir / "pasta" / "fonte.dbf");
+        testsupport::UseAliases(harness.dir / "aliases.ini",
+                                "[PASTA]\nTYPE=STANDARD\nPATH=" + (harness.dir / "pasta").string() +
+                                    "\n[DES]\nTYPE=SQLITE\nPATH=" + (harness.dir / "des.db").string() + "\n");
+        harness.TCopyViewStub::Copy("PASTA", "fonte", "DES", "d");
+    } else {
+        if (source == "wal") harness.ori.Exec("PRAGMA journal_mode = WAL");
+        std::string sql = "CREATE TABLE fonte (id INTEGER PRIMARY KEY, v INT); BEGIN;";
+        for (int row = 1; row <= rows; ++row) {
+            std::string v = value(row);
+            sql += "INSERT INTO fonte VALUES (" + std::to_string(row) + ", " + (v.empty() ? "NULL" : v) + ");";
+        }
+        harness.ori.Exec(sql + "COMMIT");
+        harness.Copy("fonte", "d");
+    }
+    return {harness.messages, harness.des.Query("SELECT id, v FROM d ORDER BY id")};
+}
+
+}  // namespace
+
+// A refusal inside a batch, whichever way SQLite resolves it, fails the copy
+// with the refusal's own text and leaves the old rows exactly; IGNORE leaves
+// out the one row. ROLLBACK ends the whole transaction, and FAIL keeps the
+// rows of the statement before the refused one.
+TEST(FastPath, RefusalsResolvedAnyWayGiveTheirOwnTextAndKeepTheOldRows) {
+    const TRefusal refusals[] = {{"ROLLBACK", false}, {"ABORT", false}, {"FAIL", false}, {"IGNORE", false},
+                                 {"ROLLBACK", true},  {"ABORT", true},  {"FAIL", true},  {"IGNORE", true}};
+    const int rows = 250;  // two batches of a hundred, and fifty sent one by one
+    const Rows oldRows = {{"1000", "-1"}, {"1001", "-2"}, {"1002", "-3"}};
+    for (const TRefusal& refusal : refusals) {
+        for (int refused : {1, 99, 100, 101, rows}) {
+            const std::string k = std::to_string(refused);
+            TOutcome expected;
+            if (std::string(refusal.resolution) == "IGNORE") {
+                expected.messages = {"Cópia de dados executada com sucesso."};
+                for (int row = 1; row <= rows; ++row) {
+                    if (row != refused) expected.rows.push_back({std::to_string(row), std::to_string(row)});
+                }
+            } else {
+                std::string text = refusal.trigger
+                                       ? (std::string(refusal.resolution) == "FAIL" ? "falha em " : "recusado em ") + k
+                                   : refused == 1 ? "NOT NULL constraint failed: d.v"
+                                                  : "UNIQUE constraint failed: d.v";
+                expected.messages = {"Erro ao tentar copiar dados: " + text};
+                expected.rows = oldRows;
+            }
+            for (const char* source : {"sqlite", "wal", "dbase"}) {
+                for (bool plain : {true, false}) {
+                    SCOPED_TRACE(std::string(refusal.trigger ? "RAISE(" : "ON CONFLICT ") + refusal.resolution +
+                                 ") at row " + k + " from " + source + (plain ? ", plain" : ", fast"));
+                    EXPECT_EQ(CopyRefused(refusal, refused, rows, source, plain), expected);
+                }
+            }
+        }
+    }
 }
