@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <map>
 
@@ -41,16 +42,20 @@ void TStatementDeleter::operator()(sqlite3_stmt* statement) const {
 std::shared_ptr<TSqliteHandle> TSqliteHandle::Open(const std::filesystem::path& path) {
     std::error_code error;
     auto canonical = std::filesystem::canonical(path, error);
-    if (error || !std::filesystem::is_regular_file(canonical, error)) {
+    struct stat status {};
+    if (error || stat(canonical.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
         throw EDatabaseError(Format(msg::kFileMissing, {path.string()}));
     }
-    std::string key = canonical.string();
+    // A file is known by its device and inode, whatever path reaches it (a
+    // hard link, a symbolic link, another spelling).
+    std::string key = std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
     if (auto shared = OpenFiles()[key].lock()) return shared;
 
     sqlite3* db = nullptr;
     // URIs are for AttachSource; an opened path is absolute, so never one.
-    int rc = sqlite3_open_v2(key.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
-    std::shared_ptr<TSqliteHandle> handle(new TSqliteHandle(db, key));
+    int rc = sqlite3_open_v2(canonical.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                             nullptr);
+    std::shared_ptr<TSqliteHandle> handle(new TSqliteHandle(db, canonical.string(), key));
     if (rc != SQLITE_OK) throw EDatabaseError(Format(msg::kFileUnopenable, {path.string(), ErrorText(db, rc)}));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
@@ -65,7 +70,7 @@ std::shared_ptr<TSqliteHandle> TSqliteHandle::Open(const std::filesystem::path& 
 }
 
 TSqliteHandle::~TSqliteHandle() {
-    if (auto found = OpenFiles().find(m_path); found != OpenFiles().end() && found->second.expired()) {
+    if (auto found = OpenFiles().find(m_identity); found != OpenFiles().end() && found->second.expired()) {
         OpenFiles().erase(found);
     }
     sqlite3_close_v2(m_db);

@@ -28,7 +28,8 @@ struct TStatementDeleter {
 using TStatement = std::unique_ptr<sqlite3_stmt, TStatementDeleter>;
 
 // One open database file, shared by every connection of this process to the
-// same file so that a copy between two of its tables never waits on itself.
+// same file, by whatever path, so that a copy between two of its tables never
+// waits on itself.
 class TSqliteHandle {
 public:
     // Opens an existing database file; never creates one.
@@ -39,6 +40,8 @@ public:
 
     sqlite3* Db() const { return m_db; }
     const std::string& CanonicalPath() const { return m_path; }
+    // The file's device and inode: the same through every path to it.
+    const std::string& FileIdentity() const { return m_identity; }
     TStatement Prepare(std::string_view sql);
     void Execute(std::string_view sql);
 
@@ -69,9 +72,11 @@ public:
     [[noreturn]] void ThrowWriteError(int rc);
 
 private:
-    TSqliteHandle(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}
+    TSqliteHandle(sqlite3* db, std::string path, std::string identity)
+        : m_db(db), m_path(std::move(path)), m_identity(std::move(identity)) {}
     sqlite3* m_db;
     std::string m_path;
+    std::string m_identity;
     bool m_sourceAttached = false;
 };
 

@@ -12,7 +12,7 @@ namespace dbaccess::sqlite {
 TSqliteTable::TSqliteTable(std::shared_ptr<TSqliteHandle> handle, const std::string& tableName, TTableClaim& claim)
     : m_handle(std::move(handle)) {
     m_name = ResolveTable(*m_handle, tableName);
-    claim.Claim(m_handle->CanonicalPath() + "\n" + CaseKey(m_name), m_name);
+    claim.Claim(m_handle->FileIdentity() + "\n" + CaseKey(m_name), m_name);
     TSqliteColumns columns = ReadColumns(*m_handle, m_name);
     m_defs = std::move(columns.defs);
     m_select = m_handle->Prepare(columns.select);

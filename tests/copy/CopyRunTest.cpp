@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "CopyHarness.h"
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -190,21 +192,34 @@ TEST(CopyRun, AFailingRowRollsBackToTheOldRows) {
     }
 }
 
+// The second alias reaches the file by the same path, or by a hard link or a
+// symbolic link to it: the program never waits on itself.
 TEST(CopyRun, BetweenTwoTablesOfOneFile) {
-    TCopyHarness harness;
-    harness.ori.Exec(
-        "CREATE TABLE src (id INTEGER PRIMARY KEY, nome TEXT);"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-        "INSERT INTO src SELECT i, hex(randomblob(100)) FROM n;"
-        "CREATE TABLE dst (id INTEGER PRIMARY KEY, nome TEXT); INSERT INTO dst VALUES (1, 'velho')");
-    harness.Copy("src", "dst", "MESMO");
-    EXPECT_EQ(harness.messages, std::vector<std::string>{kSuccess});
-    EXPECT_EQ(harness.ori.Scalar("SELECT count(*) FROM src JOIN dst USING (id) WHERE src.nome = dst.nome"), "3000");
+    for (const char* path : {"ori.db", "ligado.db", "atalho.db"}) {
+        SCOPED_TRACE(path);
+        TCopyHarness harness;
+        harness.ori.Exec(
+            "CREATE TABLE src (id INTEGER PRIMARY KEY, nome TEXT);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "INSERT INTO src SELECT i, hex(randomblob(100)) FROM n;"
+            "CREATE TABLE dst (id INTEGER PRIMARY KEY, nome TEXT); INSERT INTO dst VALUES (1, 'velho')");
+        std::filesystem::create_hard_link(harness.dir / "ori.db", harness.dir / "ligado.db");
+        std::filesystem::create_symlink(harness.dir / "ori.db", harness.dir / "atalho.db");
+        testsupport::UseAliases(harness.dir / "aliases.ini",
+                                "[ORI]\nTYPE=SQLITE\nPATH=" + (harness.dir / "ori.db").string() +
+                                    "\n[MESMO]\nTYPE=SQLITE\nPATH=" + (harness.dir / path).string() + "\n");
+        const auto start = std::chrono::steady_clock::now();
+        harness.Copy("src", "dst", "MESMO");
+        EXPECT_EQ(harness.messages, std::vector<std::string>{kSuccess});
+        EXPECT_EQ(harness.ori.Scalar("SELECT count(*) FROM src JOIN dst USING (id) WHERE src.nome = dst.nome"), "3000");
 
-    // A table into itself is refused at the open, so it is never emptied.
-    harness.Copy("src", "SRC", "MESMO");
-    EXPECT_EQ(harness.LastMessage(), "Erro ao tentar Abrir Tabelas selecionadas: Tabela em uso: 'src'");
-    EXPECT_EQ(harness.ori.Scalar("SELECT count(*) FROM src"), "3000");
+        // A table into itself is refused at the open, so it is never emptied.
+        harness.Copy("src", "SRC", "MESMO");
+        EXPECT_EQ(harness.LastMessage(), "Erro ao tentar Abrir Tabelas selecionadas: Tabela em uso: 'src'");
+        EXPECT_EQ(harness.ori.Scalar("SELECT count(*) FROM src"), "3000");
+        // Another program holding the file would have been waited on for 3 seconds.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    }
 }
 
 TEST(CopyRun, ReferencesAreCheckedAtTheCommit) {
