@@ -10,6 +10,7 @@
 
 #include "bench/PeakMemory.h"
 #include "copy/CopyRun.h"
+#include "dbaccess/Engine.h"
 #include "support/CopyView.h"
 #include "support/PgTestSupport.h"
 #include "support/TestSupport.h"
@@ -336,6 +337,25 @@ TEST(PgCopy, PostgresNumbersCopyExactlyBetweenColumnsOfOneType) {
     const std::string all = "SELECT * FROM numeros ORDER BY id";
     EXPECT_EQ(view.des.Query(all), view.ori.Query(all));
     EXPECT_EQ(view.des.Scalar("SELECT livre FROM numeros WHERE id = 3"), "1.50");
+}
+
+// Into a numeric with fewer places a number is rounded to them, halves to
+// even, by the fixed-point rule, in the binary and the text forms alike.
+TEST(PgCopy, NumericIntoFewerPlacesRoundsHalvesToEven) {
+    for (bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "text forms" : "binary forms");
+        UsePlainPaths(plain);
+        TPgCopyView view;
+        view.ori.Exec(
+            "CREATE TABLE casas (id integer PRIMARY KEY, v numeric(10,2));"
+            "INSERT INTO casas VALUES (1, 1.25), (2, 1.35), (3, -1.25), (4, 2.45), (5, 0.04)");
+        view.des.Exec("CREATE TABLE casas (id integer PRIMARY KEY, v numeric(10,1)); INSERT INTO casas VALUES (99, 9)");
+        EXPECT_EQ(view.Copy("ORI", "casas", "DES", "casas"), kCopied);
+        EXPECT_EQ(view.des.Query("SELECT id, v FROM casas ORDER BY id"),
+                  (std::vector<std::vector<std::string>>{
+                      {"1", "1.2"}, {"2", "1.4"}, {"3", "-1.2"}, {"4", "2.4"}, {"5", "0.0"}}));
+        UsePlainPaths(false);
+    }
 }
 
 // PostgreSQL to SQLite and back: a number SQLite holds (as a double or a
