@@ -346,3 +346,48 @@ TEST(SqliteDriver, NotADatabaseFailsTheConnectNamingThePath) {
         EXPECT_NE(std::string(error.what()).find((fixture.dir / "texto.db").string()), std::string::npos);
     }
 }
+
+// A refusal that SQLite resolves by rolling back the whole transaction ends
+// it: nothing is written afterwards (each row would commit on its own), the
+// commit fails with the refusal's text, and the roll-back leaves the old rows.
+TEST(SqliteDriver, RefusalThatEndsTheTransactionStopsEveryWriteAfterIt) {
+    TSqliteFixture fixture;
+    fixture.file.Exec(
+        "CREATE TABLE t (id INTEGER PRIMARY KEY, v INT UNIQUE ON CONFLICT ROLLBACK);"
+        "INSERT INTO t VALUES (1000, -1), (1001, -2)");
+    const auto oldRows = fixture.file.Query("SELECT * FROM t");
+    const std::string refusal = "UNIQUE constraint failed: t.v";
+    auto post = [&](int id, int v) {
+        TTable& table = fixture.table;
+        table.Append();
+        table.Fields(0).SetVariant(std::int32_t{id});
+        table.Fields(1).SetVariant(std::int32_t{v});
+        table.Post();
+    };
+    auto failureOf = [](const auto& action) {
+        try {
+            action();
+        } catch (const EDatabaseError& error) {
+            return std::string(error.what());
+        }
+        return std::string("(no failure)");
+    };
+    TTable& table = fixture.Open("t");
+    fixture.db.StartTransaction();
+    table.EmptyTable();
+    EXPECT_EQ(failureOf([&] {
+                  // Row 150 repeats row 149's value, inside the second batch.
+                  for (int row = 1; row <= 250; ++row) post(row, row == 150 ? 149 : row);
+                  table.FinishWriting();
+              }),
+              refusal);
+    EXPECT_EQ(failureOf([&] {
+                  for (int row = 300; row < 500; ++row) post(row, row);
+                  table.FinishWriting();
+              }),
+              refusal);
+    EXPECT_EQ(failureOf([&] { table.EmptyTable(); }), refusal);
+    EXPECT_NE(failureOf([&] { fixture.db.Commit(); }).find(refusal), std::string::npos);
+    fixture.db.Rollback();
+    EXPECT_EQ(fixture.file.Query("SELECT * FROM t"), oldRows);
+}
