@@ -47,12 +47,22 @@ QString FailureDetail(const std::exception& error) {
     return engineError ? QString::fromStdString(engineError->Detail()) : QString();
 }
 
+std::unique_ptr<QMessageBox> MakeFatalErrorBox(const QString& text, const QString& detail) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Application Error"), text,
+                                             QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    // The box's text gives only the engine's code; what is wrong, and where,
+    // is there for a person who started the program from a menu.
+    if (!detail.isEmpty()) box->setDetailedText(detail);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
+    return box;
+}
+
 void ShowFatalError(const QString& text, const QString& detail) {
     // A user who started the program from a terminal sees why it ended there
     // too, and there the box's bare code comes with what is wrong.
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     if (!detail.isEmpty()) std::fprintf(stderr, "%s\n", detail.toLocal8Bit().constData());
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), text, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    MakeFatalErrorBox(text, detail)->exec();
 }

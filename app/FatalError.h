@@ -3,6 +3,9 @@
 #include <QString>
 #include <QtGlobal>
 #include <exception>
+#include <memory>
+
+class QMessageBox;
 
 // Where a failure was raised: the module's file name without folder and the
 // offset from the module's start.
@@ -27,7 +30,11 @@ QString UnqualifiedTypeName(const QString& name);
 // alias configuration), or an empty text.
 QString FailureDetail(const std::exception& error);
 
-// Shows the fatal error box, "Application Error", with no owner; returns once
-// the user has closed it. The text, then the detail when there is one, also go
-// to the standard error stream.
+// The fatal error box, ready to run: caption "Application Error", no owner,
+// the stop icon, `text` and one OK that Enter and Esc both press. A `detail`
+// that is not empty is offered as the box's details, shown on request.
+std::unique_ptr<QMessageBox> MakeFatalErrorBox(const QString& text, const QString& detail);
+
+// Shows the fatal error box; returns once the user has closed it. The text,
+// then the detail when there is one, also go to the standard error stream.
 void ShowFatalError(const QString& text, const QString& detail = {});

@@ -2,8 +2,13 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QLayout>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStandardItemModel>
+#include <QWheelEvent>
+#include <algorithm>
 
 namespace {
 
@@ -34,7 +39,11 @@ void RestoreEdit(QComboBox& box, const TEditState& state) {
 
 }  // namespace
 
-TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {}
+TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
+    // Tab and a click focus the box; a wheel turned over it does not.
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QComboBox::editTextChanged, this, &TComboBox::UpdateToolTip);
+}
 
 void TComboBox::showPopup() {
     if (count() == 0 && !m_placeholder) {
@@ -48,7 +57,16 @@ void TComboBox::showPopup() {
         // pointer, say) hides the list's window all the same.
         view()->window()->installEventFilter(this);
     }
+    FitListWidth();
     QComboBox::showPopup();
+    // The list's window adds a frame of its own around the list.
+    QWidget* popup = view()->window();
+    const QRect area = screen() ? screen()->availableGeometry() : popup->geometry();
+    if (const int over = popup->width() - area.width(); over > 0) {
+        view()->setMinimumWidth(view()->minimumWidth() - over);
+        if (popup->layout()) popup->layout()->activate();
+        popup->setGeometry(area.left(), popup->y(), area.width(), popup->height());
+    }
 }
 
 void TComboBox::hidePopup() {
@@ -59,6 +77,41 @@ void TComboBox::hidePopup() {
 bool TComboBox::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Hide && watched == view()->window()) DropPlaceholder();
     return QComboBox::eventFilter(watched, event);
+}
+
+void TComboBox::wheelEvent(QWheelEvent* event) {
+    if (!hasFocus()) {
+        // Left to the parent, as over any other part of the dialog.
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+void TComboBox::resizeEvent(QResizeEvent* event) {
+    QComboBox::resizeEvent(event);
+    UpdateToolTip();
+}
+
+void TComboBox::FitListWidth() {
+    QAbstractItemView* list = view();
+    int longest = 0;
+    for (int row = 0; row < count(); ++row)
+        longest = std::max(longest, list->sizeHintForIndex(model()->index(row, modelColumn())).width());
+    int wanted = longest + 2 * list->frameWidth();
+    if (count() > maxVisibleItems()) wanted += list->verticalScrollBar()->sizeHint().width();
+    if (const QScreen* where = screen()) wanted = std::min(wanted, where->availableGeometry().width());
+    // Qt keeps the list no narrower than the box.
+    list->setMinimumWidth(wanted);
+}
+
+void TComboBox::UpdateToolTip() {
+    const QLineEdit* edit = lineEdit();
+    if (!edit) return;
+    const QString text = edit->text();
+    // The field keeps a margin of a few pixels on each side of its text.
+    const int room = edit->contentsRect().width() - 4;
+    setToolTip(edit->fontMetrics().horizontalAdvance(text) > room ? text : QString());
 }
 
 void TComboBox::DropPlaceholder() {

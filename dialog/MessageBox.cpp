@@ -23,6 +23,8 @@ constexpr int kPreferredTextWidth = 500;
 // Room kept for the window manager's frame, which is not known before the box
 // is shown.
 constexpr int kFrameAllowance = 48;
+// Room for the frame's buttons beside the caption, as Qt's own message box keeps.
+constexpr int kCaptionAllowance = 50;
 
 }  // namespace
 
@@ -60,7 +62,8 @@ TMessageBox::TMessageBox(QWidget* owner, TKind kind, const QString& caption, con
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(IconLabel, 0, 0);
-    grid->addWidget(TextView, 0, 1);
+    // A text shorter than the icon stands level with its middle.
+    grid->addWidget(TextView, 0, 1, Qt::AlignVCenter);
     grid->addWidget(buttons, 1, 0, 1, 2);
     grid->setHorizontalSpacing(style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this) * 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
@@ -82,17 +85,29 @@ void TMessageBox::FitToScreen() {
     const int widest = std::max(0, available.width() - kFrameAllowance - chrome.width());
     const int tallest = std::max(0, available.height() - kFrameAllowance - chrome.height());
 
-    QTextDocument* document = TextView->document();
-    document->setTextWidth(-1);
-    const int natural = static_cast<int>(std::ceil(document->idealWidth()));
-    int width = std::min({natural, kPreferredTextWidth, widest});
-    document->setTextWidth(width);
-    int height = static_cast<int>(std::ceil(document->size().height()));
+    // Measured on a document of its own: the view's document is laid out by
+    // the view, at the view's width, and reports that layout.
+    QTextDocument measure;
+    measure.setDefaultFont(TextView->font());
+    measure.setDocumentMargin(0);
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    measure.setDefaultTextOption(wrapping);
+    measure.setPlainText(TextView->toPlainText());
+    measure.setTextWidth(-1);
+    const int natural = static_cast<int>(std::ceil(measure.idealWidth()));
+    // The caption must not be cut either, nor squeezed by the frame's buttons.
+    const int captionWidth = fontMetrics().horizontalAdvance(windowTitle()) + kCaptionAllowance - chrome.width();
+    int width = std::min(std::max({natural, captionWidth, 1}), std::min(kPreferredTextWidth, widest));
+    measure.setTextWidth(width);
+    int height = static_cast<int>(std::ceil(measure.size().height()));
     if (height > tallest) {
         // The rest scrolls; the bar takes its room beside the text.
+        TextView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         width = std::min(width + TextView->verticalScrollBar()->sizeHint().width(), widest);
         height = tallest;
+    } else {
+        TextView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
-    height = std::max(height, IconLabel->sizeHint().height());
     TextView->setFixedSize(width, height);
 }

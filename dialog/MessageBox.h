@@ -8,9 +8,10 @@ class QPushButton;
 class QTextEdit;
 
 // The program's message box and error box: a caption, an icon, the text and one
-// "OK" that is both the default and the escape button. Long text wraps, at a
-// word boundary where there is one and anywhere else otherwise; the box never
-// grows past its screen, and text that does not fit then scrolls.
+// "OK" that is both the default and the escape button. The box is sized to its
+// text: a short text stands on one line, a longer one wraps at about 500
+// pixels, at a word boundary where there is one and anywhere else otherwise.
+// The box never grows past its screen; only text taller than that scrolls.
 class TMessageBox : public QDialog {
     Q_OBJECT
 public:

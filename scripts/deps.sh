@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for building, testing and running.
+# Installs the Debian packages that are missing: with "program", those that
+# building and running the program need; with "all" (the default), also those
+# of the tests and the benchmark.
+# Usage: deps.sh [program|all]
 set -euo pipefail
 
-packages=(
+program_packages=(
     build-essential cmake pkg-config
     libsqlite3-dev libpq-dev
     qt6-base-dev libgl-dev libxcb1-dev
+    fonts-dejavu-core sqlite3
+)
+test_packages=(
     libgtest-dev
     postgresql postgresql-client
     clang libclang-rt-14-dev
     xvfb xdotool x11-apps imagemagick
-    openbox x11-utils fonts-dejavu-core sqlite3
+    openbox x11-utils
 )
+
+case "${1:-all}" in
+    program) packages=("${program_packages[@]}") ;;
+    all) packages=("${program_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: $0 [program|all]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program (not its tests), and opens it. A
-# user without an alias configuration of their own gets a demo one: two SQLite
-# databases, one with sample rows and one with the same tables empty.
+# Installs what the program needs and is missing (not what its tests need),
+# builds the program (not its tests), and opens it. A user without an alias
+# configuration of their own gets a demo one: two SQLite databases, one with
+# sample rows and one with the same tables empty.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TRASLADO_BUILD_DIR:-$here/build}"
 
-"$here/scripts/deps.sh"
+"$here/scripts/deps.sh" program
 "$here/scripts/build.sh" --target traslado
 
 config="${TRASLADO_ALIASES:-${XDG_CONFIG_HOME:-$HOME/.config}/traslado/aliases.ini}"

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
+#include <QtMath>
 #include <QtTest/QTest>
 #include <functional>
 
@@ -119,6 +120,35 @@ TEST_P(TMessageBoxTest, LongTextWrapsInsideTheScreen) {
     auto scrolled = Make(&owner, tall);
     scrolled->show();
     EXPECT_GT(scrolled->TextView->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_P(TMessageBoxTest, ShortTextStandsOnOneLineAndLongerWrapsNearFiveHundredPixels) {
+    QWidget owner;
+    const QString oneLine = QStringLiteral("Cópia de dados executada com sucesso.");
+    QString threeLines;
+    while (QFontMetrics(owner.font()).horizontalAdvance(threeLines) < 1200) {
+        threeLines += QStringLiteral("palavra ");
+    }
+    for (const QString& text : {oneLine, threeLines}) {
+        auto box = Make(&owner, text);
+        box->show();
+        const QTextEdit& view = *box->TextView;
+        const QFontMetrics metrics(view.font());
+        // The whole text is in view, with no bar and no room to spare under it.
+        EXPECT_FALSE(view.verticalScrollBar()->isVisible());
+        EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(view.height(), qCeil(view.document()->size().height()));
+        if (text == oneLine) {
+            EXPECT_GE(view.width(), metrics.horizontalAdvance(text));
+            EXPECT_EQ(view.height(), metrics.height());
+            // The box holds the icon and the text, and is no taller than that needs.
+            EXPECT_LE(box->height() - box->OKButton->height(), std::max(box->IconLabel->height(), view.height()) + 48);
+        } else {
+            EXPECT_LE(view.width(), 500);
+            EXPECT_GT(view.width(), 400);
+            EXPECT_EQ(view.height(), 3 * metrics.height());
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, TMessageBoxTest,

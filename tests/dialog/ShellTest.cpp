@@ -1,5 +1,8 @@
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <csignal>
 
@@ -211,6 +214,59 @@ INSTANTIATE_TEST_SUITE_P(
                       TTextCase{"GlobalType", "EAbort", "EAbort"},
                       TTextCase{"TemplateArgumentsKeepTheirs", "a::b::T<c::U, d::V<e::W> >", "T<c::U, d::V<e::W> >"}),
     CaseName);
+
+// A broken configuration stops the start-up: the box keeps its text and offers
+// what is wrong, and where, as details a person opens; OK, Enter and Esc close it.
+TEST_F(TShellTest, FatalBoxOffersWhatIsWrongAsDetails) {
+    testsupport::UseAliases(m_dir / "aliases.ini", "[Origem]\nTYPE=SQLITE\n[Sem fim\nTYPE=SQLITE\n");
+    QString text;
+    QString detail;
+    try {
+        Build();
+        FAIL() << "a broken configuration built the dialog";
+    } catch (const std::exception& error) {
+        text = FatalErrorText(CurrentExceptionTypeName(), {QStringLiteral("traslado"), 0x1234},
+                              QString::fromUtf8(error.what()));
+        detail = FailureDetail(error);
+    }
+    const std::string file = (m_dir / "aliases.ini").string();
+    EXPECT_EQ(detail.toStdString(),
+              "O arquivo de configuração '" + file + "' tem uma linha inválida: linha 3, seção sem ']' no fim");
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        auto box = MakeFatalErrorBox(text, detail);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Application Error"));
+        EXPECT_EQ(box->text().toStdString(),
+                  "Exception EDBEngineError in module traslado at 00001234.\n"
+                  "Um erro ocorreu durante a inicialização do Borland Database Engine (erro $2102).");
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        EXPECT_EQ(box->parentWidget(), nullptr);
+        EXPECT_EQ(box->detailedText(), detail);
+        EXPECT_EQ(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+        bool hiddenAtFirst = false;
+        bool shownOnRequest = false;
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+            // The details: a view of their own, behind a button of their own.
+            auto* details = box->findChild<QTextEdit*>();
+            ASSERT_NE(details, nullptr);
+            hiddenAtFirst = !details->isVisible();
+            QPushButton* show = nullptr;
+            for (QPushButton* button : box->findChildren<QPushButton*>()) {
+                if (button != box->button(QMessageBox::Ok)) show = button;
+            }
+            ASSERT_NE(show, nullptr);
+            show->click();
+            shownOnRequest = details->isVisible() && details->toPlainText() == detail;
+            QTest::keyClick(box.get(), key);
+        });
+        EXPECT_EQ(box->exec(), QMessageBox::Ok);
+        EXPECT_TRUE(hiddenAtFirst);
+        EXPECT_TRUE(shownOnRequest);
+    }
+    // A failure with nothing more to tell offers no details.
+    auto plain = MakeFatalErrorBox(text, QString());
+    EXPECT_EQ(plain->findChildren<QPushButton*>().size(), 1);
+}
 
 TEST(FatalErrorText, TheThrownTypeIsNamedWithoutItsNamespace) {
     try {

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The drop-down lists of the real program under a window manager: an empty list
 # opens one row high, by a click on its arrow and by Alt+Down; a click on an
-# arrow that a failed connect interrupted opens nothing after the message box.
-# Usage: DropDownTest.sh PATH-TO-traslado
+# arrow that a failed connect interrupted opens nothing after the message box; a
+# list opens as wide as its longest name.
+# Usage: DropDownTest.sh PATH-TO-traslado PATH-TO-text-metrics
 source "$(dirname "$0")/X11Session.sh"
 program="$1"
+metrics="$2"
 start_display
 
-sqlite3 "$session_dir/origem.db" "CREATE TABLE cidade (codigo INTEGER); CREATE TABLE pessoa (id INTEGER);"
+long_table="movimentacao_de_estoque_consolidada_por_filial_e_mes"
+sqlite3 "$session_dir/origem.db" "CREATE TABLE cidade (codigo INTEGER); CREATE TABLE pessoa (id INTEGER);
+CREATE TABLE $long_table (id INTEGER);"
 printf '[Origem]\nTYPE=SQLITE\nPATH=%s/origem.db\n' "$session_dir" >"$session_dir/aliases.ini"
 open_dialog "$program"
 sleep 0.3
@@ -64,8 +68,12 @@ xdotool key ctrl+a
 xdotool type --delay 20 "Origem"
 click "$tab_ori_arrow"
 list="$(wait_list)" || fail "no drop-down list once the alias is right"
-read -r _ _ w h <<<"$(inner_frame "$list")"
-[ "$h" -gt $((one_row + 8)) ] || fail "the list of two tables is $h pixels high, one row $one_row"
+read -r lx _ w h <<<"$(inner_frame "$list")"
+[ "$h" -gt $((one_row + 8)) ] || fail "the list of three tables is $h pixels high, one row $one_row"
+read -r name_w _ <<<"$("$metrics" --dialog "$long_table")"
+[ "$w" -ge "$name_w" ] && [ "$w" -le $((name_w + 40)) ] ||
+    fail "the list is $w pixels wide for a name of $name_w"
+[ "$lx" -ge 0 ] && [ $((lx + w)) -le 1024 ] || fail "the list at $lx, $w wide, leaves the screen"
 xdotool key Escape
 sleep 0.3
 xdotool windowactivate --sync "$dialog" key alt+F4

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program: a broken alias configuration, or a named one that is missing,
-# shows only the fatal error box, says on standard error what is wrong and exits
-# 1; none at the usual place, or an intact one, opens the dialog (at its frame),
+# shows only the fatal error box, offers what is wrong as the box's details, says
+# it on standard error too and exits 1; none at the usual place, or an intact one, opens the dialog (at its frame),
 # and closing it exits 0.
 # Arguments on the command line change nothing, not even the toolkit's own.
 # Usage: StartupTest.sh PATH-TO-traslado
@@ -17,7 +17,18 @@ expect_fatal() {
     pid=$!
     box="$(wait_window "Application Error")" || fail "no fatal error box"
     xdotool search --name "^Copia de dados de tabelas\$" >/dev/null 2>&1 && fail "the dialog was shown"
-    xdotool windowactivate --sync "$box" key Return
+    sleep 0.3
+    # The details open below the text, from the button after OK.
+    local closed opened tries=0
+    read -r _ _ _ closed <<<"$(inner_frame "$box")"
+    xdotool windowactivate --sync "$box" key Tab space
+    while :; do
+        read -r _ _ _ opened <<<"$(inner_frame "$box")"
+        [ "$opened" -gt $((closed + 40)) ] && break
+        tries=$((tries + 1)); [ $tries -gt 50 ] && fail "no details open below the fatal box's text ($closed, $opened high)"
+        sleep 0.1
+    done
+    xdotool windowactivate --sync "$box" key Escape
     wait_exit "$pid"
     [ "$exit_code" = 1 ] || fail "exit code $exit_code after a start-up failure, expected 1"
     local line

@@ -18,16 +18,19 @@ fail() {
     exit 1
 }
 
-# Starts Xvfb on a free display and a window manager on it; exports DISPLAY.
+# Starts Xvfb on a free display, of size $1 (1024x768 unless given), and a window
+# manager on it; exports DISPLAY.
 start_display() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$session_dir/display" 2>/dev/null &
+    local number
+    number="$(mktemp "$session_dir/display-XXXXXX")"
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$number" 2>/dev/null &
     session_pids+=($!)
     local tries=0
-    until [ -s "$session_dir/display" ]; do
+    until [ -s "$number" ]; do
         tries=$((tries + 1)); [ $tries -gt 100 ] && fail "Xvfb did not start"
         sleep 0.1
     done
-    export DISPLAY=":$(head -n1 "$session_dir/display")"
+    export DISPLAY=":$(head -n1 "$number")"
     # An empty file would make openbox open a window about its syntax.
     printf '<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc"/>\n' >"$session_dir/rc.xml"
     openbox --config-file "$session_dir/rc.xml" >/dev/null 2>&1 &
@@ -105,6 +108,17 @@ darkness() {
     local gray
     gray="$(convert "$1" -crop "1x1+$2+$3" -colorspace gray -format '%[fx:int(255*u)]' info:)"
     echo $((255 - gray))
+}
+
+# The ink of the area X Y W H ($2 to $5) of image $1, at one value per row
+# ("rows") or per column ("columns", $6): the share of its pixels darker than the
+# dialogs' background, 0 to 1, one a line. Text, frames and scroll bars are ink;
+# the background and a button's face are not.
+ink_profile() {
+    local scale
+    [ "$6" = rows ] && scale="1x$5!" || scale="$4x1!"
+    convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace gray -threshold 82% -negate -depth 16 -scale "$scale" \
+        -compress none pgm:- | tail -n +4 | tr -s ' \n' '\n' | awk 'NF {printf "%.3f\n", $1 / 65535}'
 }
 
 # The ids of the program's visible windows, drop-down lists included.
