@@ -73,6 +73,7 @@ void TPgTable::Empty() {
         m_session->Exec("LOCK TABLE " + m_table.QualifiedName() + " IN EXCLUSIVE MODE", {}, m_table.displayName);
     }
     m_session->Exec("DELETE FROM " + m_table.QualifiedName(), {}, m_table.displayName);
+    m_writer->RestartNumbering();
 }
 
 void TPgTable::Insert(const TWrittenColumns& written, std::vector<TVariant>& row) {

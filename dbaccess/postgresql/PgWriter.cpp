@@ -80,6 +80,7 @@ void TPgWriter::Insert(const TWrittenColumns& assigned, const std::vector<TVaria
     if (!any) {
         // COPY needs a column; a row of nothing but defaults is rare enough for a plain INSERT.
         m_session->Exec("INSERT INTO " + m_qualifiedName + " DEFAULT VALUES", {}, m_displayName);
+        ++m_rowsBefore;
         return;
     }
     if (!m_open) {
@@ -106,6 +107,7 @@ void TPgWriter::Insert(const TWrittenColumns& assigned, const std::vector<TVaria
         throw;
     }
     if (m_format == pfText) m_buffer += '\n';
+    ++m_rowsInCopy;
     if (m_buffer.size() >= kChunkBytes) {
         SendBuffer();
         if (ServerHasSpoken(m_session->Conn())) End();
@@ -135,6 +137,7 @@ void TPgWriter::Begin() {
         check(conn, result.get(), m_displayName);
     }
     m_open = true;
+    m_rowsInCopy = 0;
     WidenLocalSendBuffer(conn);
     if (m_format == pfBinary) m_buffer += kBinaryCopyHeader;
 }
@@ -165,7 +168,9 @@ void TPgWriter::End() {
     }
     TResult result(PQgetResult(conn));
     m_session->Drain();
-    check(conn, result.get(), m_displayName, m_relationName);
+    check(conn, result.get(), m_displayName, m_relationName, m_rowsBefore);
+    m_rowsBefore += m_rowsInCopy;
+    m_rowsInCopy = 0;
 }
 
 void TPgWriter::Yield() {

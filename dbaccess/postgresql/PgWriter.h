@@ -37,6 +37,8 @@ public:
     void Insert(const TWrittenColumns& assigned, const std::vector<TVariant>& row);
     // Ends the open copy; fails with the server's text when it refused a row.
     void Finish();
+    // The next row is the first of a new run: refusals count rows from it.
+    void RestartNumbering() { m_rowsBefore = 0; }
 
 private:
     void Yield() override;
@@ -55,6 +57,10 @@ private:
     TWrittenColumns m_written;      // the columns of the open copy, or of the next one
     TWrittenColumns m_rowColumns;   // the columns of the row being sent, reused
     std::int16_t m_fieldCount = 0;  // how many columns the open copy has
+    // Rows that went in before the open copy (earlier copies, rows of defaults),
+    // and rows of the open copy: the server counts only the latter.
+    long long m_rowsBefore = 0;
+    long long m_rowsInCopy = 0;
     bool m_open = false;
     std::string m_buffer;                  // rows not yet handed to libpq
     std::optional<std::string> m_refusal;  // a refusal found while yielding, for the next call
