@@ -1,7 +1,6 @@
 #include "PgWriter.h"
 
 #include <libpq-fe.h>
-#include <poll.h>
 #include <sys/socket.h>
 
 #include "PgValues.h"
@@ -37,10 +36,6 @@ void WidenLocalSendBuffer(pg_conn* conn) {
     setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &kLocalSendBufferBytes, sizeof kLocalSendBufferBytes);
 }
 
-bool ServerHasSpoken(pg_conn* conn) {
-    pollfd socket{PQsocket(conn), POLLIN, 0};
-    return poll(&socket, 1, 0) > 0;
-}
 }  // namespace
 
 TPgWriter::TPgWriter(std::shared_ptr<TPgSession> session, const TPgTableRef& table,
@@ -57,8 +52,9 @@ TPgWriter::TPgWriter(std::shared_ptr<TPgSession> session, const TPgTableRef& tab
 TPgWriter::~TPgWriter() {
     try {
         End();
-    } catch (const std::exception&) {
-        // The server keeps its transaction aborted, and the commit reports it.
+    } catch (...) {
+        // The server keeps its transaction aborted (or the connection is given
+        // up), and the commit reports it.
     }
     m_session->Unregister(*this);
 }
@@ -110,7 +106,8 @@ void TPgWriter::Insert(const TWrittenColumns& assigned, const std::vector<TVaria
     ++m_rowsInCopy;
     if (m_buffer.size() >= kChunkBytes) {
         SendBuffer();
-        if (ServerHasSpoken(m_session->Conn())) End();
+        // Notices stay on the server: what it sends in the middle of a copy is a refusal.
+        if (m_session->ServerHasSpoken()) End();
     }
 }
 
@@ -130,7 +127,14 @@ void TPgWriter::Begin() {
     sql += m_format == pfBinary ? ") FROM STDIN (FORMAT binary)" : ") FROM STDIN";
     m_session->Claim(this);
     pg_conn* conn = m_session->Conn();
-    TResult result(PQexec(conn, sql.c_str()));
+    TResult result;
+    try {
+        m_session->Send(sql);
+        result = m_session->NextResult();
+    } catch (...) {
+        m_session->Release(*this);
+        throw;
+    }
     if (PQresultStatus(result.get()) != PGRES_COPY_IN) {
         m_session->Release(*this);
         m_session->Drain();
@@ -144,13 +148,13 @@ void TPgWriter::Begin() {
 
 void TPgWriter::SendBuffer() {
     if (m_buffer.empty()) return;
-    pg_conn* conn = m_session->Conn();
-    if (PQputCopyData(conn, m_buffer.data(), static_cast<int>(m_buffer.size())) != 1) {
+    try {
+        m_session->PutCopyData(m_buffer);
+    } catch (...) {
         m_buffer.clear();
         m_open = false;
         m_session->Release(*this);
-        m_session->Drain();
-        check(conn, nullptr);
+        throw;
     }
     m_buffer.clear();
 }
@@ -162,11 +166,8 @@ void TPgWriter::End() {
     m_open = false;
     pg_conn* conn = m_session->Conn();
     m_session->Release(*this);
-    if (PQputCopyEnd(conn, nullptr) != 1) {
-        m_session->Drain();
-        check(conn, nullptr);
-    }
-    TResult result(PQgetResult(conn));
+    m_session->PutCopyEnd(nullptr);
+    TResult result = m_session->NextResult();
     m_session->Drain();
     check(conn, result.get(), m_displayName, m_relationName, m_rowsBefore);
     m_rowsBefore += m_rowsInCopy;
@@ -176,7 +177,7 @@ void TPgWriter::End() {
 void TPgWriter::Yield() {
     try {
         End();
-    } catch (const EDatabaseError& error) {
+    } catch (const std::exception& error) {
         m_refusal = error.what();
     }
 }
@@ -187,9 +188,13 @@ void TPgWriter::Discard() {
     if (!m_open) return;
     m_open = false;
     m_session->Release(*this);
-    // A copy that fails on purpose ends without its rows.
-    PQputCopyEnd(m_session->Conn(), "roll-back");
-    m_session->Drain();
+    try {
+        // A copy that fails on purpose ends without its rows.
+        m_session->PutCopyEnd("roll-back");
+        m_session->Drain();
+    } catch (...) {
+        // The connection is given up, and the server rolls back with it.
+    }
 }
 
 void TPgWriter::ThrowRefusal() {

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "PgCopyView.h"
+#include "copy/CopyRun.h"
 #include "dbaccess/Engine.h"
+#include "dbaccess/Waiting.h"
 
 using testsupport::kCopyFailed;
 using testsupport::TPgCopyView;
@@ -57,4 +63,118 @@ TEST(PgRefusal, ARefusalNamesItsRowByItsNumberInTheCopy) {
             }
         }
     }
+}
+
+namespace {
+
+// A shorter limit to the server's silence for as long as it lives.
+class TSilenceLimit {
+public:
+    explicit TSilenceLimit(std::chrono::milliseconds limit) { dbaccess::SetServerSilenceLimit(limit); }
+    ~TSilenceLimit() { dbaccess::SetServerSilenceLimit(std::chrono::seconds(30)); }
+    TSilenceLimit(const TSilenceLimit&) = delete;
+    TSilenceLimit& operator=(const TSilenceLimit&) = delete;
+};
+
+// The server process of the program's session on `database`, stopped on
+// demand and always let go on again.
+class TStoppedServer {
+public:
+    explicit TStoppedServer(testsupport::TPgDatabase& database)
+        : m_pid(std::stoi(database.Scalar("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                          "AND application_name = 'Traslado'"))) {}
+    ~TStoppedServer() { Resume(); }
+    TStoppedServer(const TStoppedServer&) = delete;
+    TStoppedServer& operator=(const TStoppedServer&) = delete;
+
+    void Stop() {
+        if (m_stopped) return;
+        ASSERT_EQ(kill(m_pid, SIGSTOP), 0);
+        m_stopped = true;
+        m_stoppedAt = std::chrono::steady_clock::now();
+    }
+    void Resume() { kill(m_pid, SIGCONT); }
+    bool Stopped() const { return m_stopped; }
+    std::chrono::steady_clock::duration SinceStopped() const { return std::chrono::steady_clock::now() - m_stoppedAt; }
+
+private:
+    pid_t m_pid;
+    bool m_stopped = false;
+    std::chrono::steady_clock::time_point m_stoppedAt;
+};
+
+// A source of some 40 MB, more than the sockets hold, and a destination of one row.
+void FillForAStall(TPgCopyView& view) {
+    view.ori.Exec(
+        "CREATE TABLE origem (id integer PRIMARY KEY, nome text);"
+        "INSERT INTO origem SELECT i, repeat('x', 100) || i FROM generate_series(1, 400000) i");
+    view.des.Exec("CREATE TABLE alvo (id integer PRIMARY KEY, nome text); INSERT INTO alvo VALUES (1, 'velho')");
+    for (auto [db, alias] : {std::pair{&view.DbOri, "ORI"}, std::pair{&view.DbDes, "DES"}}) {
+        db->SetAliasName(alias);
+        db->Open();
+    }
+}
+
+}  // namespace
+
+// A server that stops answering in the middle of a copy, the source's or the
+// destination's: the copy gives the connection up once the server has been
+// silent for the limit, says so, and the destination keeps its rows.
+TEST(PgRefusal, AServerThatStopsAnsweringEndsTheCopyWithinTheLimit) {
+    TSilenceLimit limit(std::chrono::seconds(2));
+    for (bool plain : {false, true}) {
+        TPlainPaths paths(plain);
+        for (bool stopSource : {true, false}) {
+            SCOPED_TRACE(std::string(stopSource ? "reading the source" : "writing the destination") +
+                         (plain ? " in text" : " in binary"));
+            TPgCopyView view;
+            FillForAStall(view);
+            TStoppedServer server(stopSource ? view.ori : view.des);
+            view.onProgress = [&](const copy::TCopyProgress& progress) {
+                if (progress.rowsCopied > 20000) server.Stop();
+                return true;
+            };
+
+            std::string message = view.Copy("ORI", "origem", "DES", "alvo");
+            ASSERT_TRUE(server.Stopped());
+            EXPECT_LT(server.SinceStopped(), std::chrono::seconds(10));
+            EXPECT_TRUE(message.starts_with(kCopyFailed)) << message;
+            EXPECT_NE(message.find("foi perdida: ele não respondeu em 2 segundos"), std::string::npos) << message;
+            EXPECT_FALSE(view.DbDes.InTransaction());
+            auto closing = std::chrono::steady_clock::now();
+            view.DbOri.Close();
+            view.DbDes.Close();
+            EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(1));
+            server.Resume();
+            EXPECT_EQ(view.des.Query("SELECT * FROM alvo"), (std::vector<std::vector<std::string>>{{"1", "velho"}}));
+        }
+    }
+}
+
+// While a copy waits on a silent server, the window's handler runs every
+// tick; when it throws (the user's Cancelar), the copy ends at once with its
+// exception, and closing the connections afterwards does not wait either.
+TEST(PgRefusal, AHandlerThatThrowsEndsAWaitAtOnce) {
+    TPgCopyView view;
+    FillForAStall(view);
+    TStoppedServer server(view.des);
+    view.onProgress = [&](const copy::TCopyProgress& progress) {
+        if (progress.rowsCopied > 20000) server.Stop();
+        return true;
+    };
+    int ticksStopped = 0;
+    dbaccess::TWaitScope scope([&] {
+        if (server.Stopped() && ++ticksStopped > 3) throw std::runtime_error("Cópia cancelada pelo usuário.");
+    });
+
+    std::string message = view.Copy("ORI", "origem", "DES", "alvo");
+    ASSERT_TRUE(server.Stopped());
+    EXPECT_LT(server.SinceStopped(), std::chrono::seconds(3));
+    EXPECT_EQ(message, std::string(kCopyFailed) + "Cópia cancelada pelo usuário.");
+    auto closing = std::chrono::steady_clock::now();
+    view.DbDes.Rollback();
+    view.DbDes.Close();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(1));
+    server.Resume();
+    EXPECT_EQ(view.des.Query("SELECT * FROM alvo"), (std::vector<std::vector<std::string>>{{"1", "velho"}}));
 }
