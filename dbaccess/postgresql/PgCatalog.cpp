@@ -132,6 +132,13 @@ std::vector<TPgColumn> ReadColumns(TPgSession& session, const TPgTableRef& table
     return columns;
 }
 
+bool HasInsertRules(TPgSession& session, const TPgTableRef& table) {
+    TResult result = session.Exec(
+        "SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_rewrite WHERE ev_class = $1::pg_catalog.oid AND ev_type = '3')",
+        {table.oid}, table.displayName);
+    return PQgetvalue(result.get(), 0, 0)[0] == 't';
+}
+
 std::optional<std::int64_t> EstimatedRows(TPgSession& session, const TPgTableRef& table) {
     // As the planner does: rows per page at the last count, times the pages now.
     TResult result = session.Exec(

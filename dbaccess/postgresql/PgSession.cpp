@@ -57,8 +57,15 @@ void TPgSession::Unregister(TPgStream& stream) {
 }
 
 TResult TPgSession::Exec(const std::string& sql, const std::vector<std::string>& parameters, std::string_view table) {
+    std::vector<const char*> values;
+    values.reserve(parameters.size());
+    for (const auto& parameter : parameters) values.push_back(parameter.c_str());
+    return ExecValues(sql, values, table);
+}
+
+TResult TPgSession::ExecValues(const std::string& sql, const std::vector<const char*>& values, std::string_view table) {
     Claim(nullptr);
-    Send(sql, parameters);
+    Send(sql, values);
     TResult result = NextResult();
     // The command's results end with a null one; a failure among them is the one to report.
     while (TResult more = NextResult()) {
@@ -72,11 +79,8 @@ void TPgSession::CheckConnection() const {
     if (Lost()) throw EDatabaseError(m_lostText);
 }
 
-void TPgSession::Send(const std::string& sql, const std::vector<std::string>& parameters, TRowMode mode) {
+void TPgSession::Send(const std::string& sql, const std::vector<const char*>& values, TRowMode mode) {
     CheckConnection();
-    std::vector<const char*> values;
-    values.reserve(parameters.size());
-    for (const auto& parameter : parameters) values.push_back(parameter.c_str());
     if (!PQsendQueryParams(m_conn.get(), sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
                            nullptr, 0)) {
         check(m_conn.get(), nullptr);

@@ -49,6 +49,8 @@ public:
     // Runs one command with its parameters bound as text; fails with the
     // server's text, or as check() says for a command on `table`.
     TResult Exec(const std::string& sql, const std::vector<std::string>& parameters = {}, std::string_view table = {});
+    // The same with parameters that may be null (a null pointer).
+    TResult ExecValues(const std::string& sql, const std::vector<const char*>& values, std::string_view table);
 
     // The connection runs without blocking, and every wait on the server goes
     // through the ones below: each runs WhileWaiting every tick and gives up
@@ -60,7 +62,7 @@ public:
     // How a query's rows come: in one result, or one result a row (libpq's single-row mode).
     enum TRowMode { rmWhole, rmOneByOne };
     // Sends a command with its parameters as text, or fails.
-    void Send(const std::string& sql, const std::vector<std::string>& parameters = {}, TRowMode mode = rmWhole);
+    void Send(const std::string& sql, const std::vector<const char*>& values = {}, TRowMode mode = rmWhole);
     // The next result of the command sent; null past the last.
     TResult NextResult();
     // As PQgetCopyData, waiting for the next row of a copy to the client.

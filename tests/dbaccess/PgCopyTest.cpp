@@ -8,9 +8,9 @@
 
 #include <chrono>
 
+#include "PgCopyView.h"
 #include "bench/PeakMemory.h"
 #include "copy/CopyRun.h"
-#include "PgCopyView.h"
 #include "support/PgTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -210,8 +210,11 @@ TEST(PgCopy, PostgresToSqliteWritesTheValuesAsReadAndTheyComeBack) {
     EXPECT_EQ(view.CopyAfresh("LITE", "todos", "DES", "todos"), kCopied);
     const std::string held =
         "SELECT id, pequeno, inteiro, grande, real4, duplo, dinheiro, decimal2, decimal4, largo, nome, sigla, texto, "
-        "ativo, dia, hora, momento, instante, dados FROM todos ORDER BY id";
+        "ativo, dia, hora, momento, dados FROM todos ORDER BY id";
     EXPECT_EQ(view.des.Query(held), view.ori.Query(held));
+    // SQLite keeps an instant as UTC's time, with no zone: it comes back as that time of the server's zone.
+    EXPECT_EQ(view.des.Query("SELECT instante::timestamp FROM todos ORDER BY id"),
+              view.ori.Query("SELECT instante AT TIME ZONE 'UTC' FROM todos ORDER BY id"));
 }
 
 TEST(PgCopy, SqliteToPostgresWritesEveryMappedType) {
@@ -233,7 +236,7 @@ TEST(PgCopy, SqliteToPostgresWritesEveryMappedType) {
     EXPECT_EQ(view.Copy("LITE", "todos", "DES", "todos"), kCopied);
     auto rows = view.des.Query(
         "SELECT id, pequeno, inteiro, grande, real4, duplo, dinheiro::numeric, decimal2, decimal4, largo, nome, "
-        "sigla, texto, ativo, dia, hora, momento, instante AT TIME ZONE 'UTC', dados, codigo FROM todos ORDER BY id");
+        "sigla, texto, ativo, dia, hora, momento, instante::timestamp, dados, codigo FROM todos ORDER BY id");
     const std::vector<std::vector<std::string>> expected = {
         {"1",
          "-32768",

@@ -178,3 +178,71 @@ TEST(PgRefusal, AHandlerThatThrowsEndsAWaitAtOnce) {
     server.Resume();
     EXPECT_EQ(view.des.Query("SELECT * FROM alvo"), (std::vector<std::vector<std::string>>{{"1", "velho"}}));
 }
+
+// COPY runs no rules: into a table with an INSERT rule the rows go by INSERT
+// statements, so a rule that keeps an audit logs every row.
+TEST(PgRefusal, InsertRulesActOnEveryCopiedRow) {
+    for (bool plain : {false, true}) {
+        TPlainPaths paths(plain);
+        SCOPED_TRACE(plain ? "in text" : "in binary");
+        TPgCopyView view;
+        view.ori.Exec(
+            "CREATE TABLE origem (id integer PRIMARY KEY, nome text, extra text);"
+            "INSERT INTO origem SELECT i, E'linha\\t' || i, CASE WHEN i % 7 = 0 THEN NULL ELSE '\\\\' END "
+            "FROM generate_series(1, 250) i");
+        view.des.Exec(
+            "CREATE TABLE alvo (id integer PRIMARY KEY, nome text, extra text DEFAULT 'padrão');"
+            "INSERT INTO alvo VALUES (1, 'velho', NULL);"
+            "CREATE TABLE auditoria (id integer, nome text);"
+            "CREATE RULE audita AS ON INSERT TO alvo DO ALSO INSERT INTO auditoria VALUES (NEW.id, NEW.nome)");
+
+        EXPECT_EQ(view.Copy("ORI", "origem", "DES", "alvo"), testsupport::kCopied);
+        const std::string rows = "SELECT id, nome, coalesce(extra, 'padrão') FROM origem ORDER BY id";
+        EXPECT_EQ(view.des.Query("SELECT * FROM alvo ORDER BY id"), view.ori.Query(rows));
+        EXPECT_EQ(view.des.Query("SELECT * FROM auditoria ORDER BY id"),
+                  view.ori.Query("SELECT id, nome FROM origem ORDER BY id"));
+    }
+}
+
+// A time keeps the time a person reads: between two zoned columns the instant
+// stays; a time without a zone going into a zoned column is that time in the
+// destination server's TimeZone, and an instant going into a column without a
+// zone is its time there, as the server's own casts give; SQLite, which keeps
+// no zone, gets an instant as UTC's time. The two databases have zones of their
+// own, and São Paulo still kept summer time in 2018.
+TEST(PgRefusal, DatesAndTimesKeepTheTimeAPersonReads) {
+    for (bool plain : {false, true}) {
+        TPlainPaths paths(plain);
+        SCOPED_TRACE(plain ? "in text" : "in binary");
+        TPgCopyView view;
+        view.ori.Exec("ALTER DATABASE \"" + view.ori.Name() + "\" SET TimeZone = 'Asia/Tokyo'");
+        view.des.Exec("ALTER DATABASE \"" + view.des.Name() + "\" SET TimeZone = 'America/Sao_Paulo'");
+        // Named by their source's zone and then their destination's.
+        view.ori.Exec(
+            "CREATE TABLE momentos (id integer PRIMARY KEY, livre_livre timestamp, zona_livre timestamptz, "
+            "livre_zona timestamp, zona_zona timestamptz);"
+            "INSERT INTO momentos VALUES "
+            "(1, '2024-07-01 00:00', '2024-07-01 00:00+00', '2024-07-01 00:00', '2024-07-01 00:00+00'),"
+            "(2, '2018-01-15 12:00:00.25', '2018-01-15 12:00:00.25+00', '2018-01-15 12:00:00.25', "
+            " '2018-01-15 12:00:00.25+00')");
+        view.des.Exec(
+            "CREATE TABLE momentos (id integer PRIMARY KEY, livre_livre timestamp, zona_livre timestamp, "
+            "livre_zona timestamptz, zona_zona timestamptz)");
+        view.lite.Exec(
+            "CREATE TABLE momentos (id INTEGER PRIMARY KEY, livre_livre DATETIME, zona_livre DATETIME, "
+            "livre_zona DATETIME, zona_zona DATETIME)");
+
+        ASSERT_EQ(view.Copy("ORI", "momentos", "DES", "momentos"), testsupport::kCopied);
+        using TRows = std::vector<std::vector<std::string>>;
+        EXPECT_EQ(view.des.Query("SELECT livre_livre, zona_livre, livre_zona AT TIME ZONE 'UTC', "
+                                 "zona_zona AT TIME ZONE 'UTC' FROM momentos ORDER BY id"),
+                  (TRows{{"2024-07-01 00:00:00", "2024-06-30 21:00:00", "2024-07-01 03:00:00", "2024-07-01 00:00:00"},
+                         {"2018-01-15 12:00:00.25", "2018-01-15 10:00:00.25", "2018-01-15 14:00:00.25",
+                          "2018-01-15 12:00:00.25"}}));
+
+        ASSERT_EQ(view.CopyAfresh("ORI", "momentos", "LITE", "momentos"), testsupport::kCopied);
+        EXPECT_EQ(view.lite.Query("SELECT livre_livre, zona_livre, zona_zona FROM momentos ORDER BY id"),
+                  (TRows{{"2024-07-01 00:00:00", "2024-07-01 00:00:00", "2024-07-01 00:00:00"},
+                         {"2018-01-15 12:00:00.250", "2018-01-15 12:00:00.250", "2018-01-15 12:00:00.250"}}));
+    }
+}
