@@ -87,6 +87,8 @@ void TPgSession::Send(const std::string& sql, const std::vector<const char*>& va
     }
     // Before anything reads the results, or they could come whole.
     if (mode == rmOneByOne && !PQsetSingleRowMode(m_conn.get())) check(m_conn.get(), nullptr);
+    // What an earlier command's server sent says nothing of this one.
+    m_inputArrived = false;
     Flush();
 }
 

@@ -14,6 +14,8 @@ namespace {
 // Small chunks keep the socket topped up: the server never waits while the
 // driver builds a large one.
 constexpr std::size_t kChunkBytes = 16 * 1024;
+// The most handed to libpq at once.
+constexpr std::size_t kSliceBytes = 1024 * 1024;
 
 // What the socket to a server on this machine may hold ahead of the server:
 // enough rows that it never waits for the driver, which shares the processors
@@ -262,7 +264,11 @@ void TPgWriter::Begin() {
 void TPgWriter::SendBuffer() {
     if (m_buffer.empty()) return;
     try {
-        m_session->PutCopyData(m_buffer);
+        // libpq copies what it is handed whole: a large value goes in slices, which
+        // the server joins, so that libpq never holds another copy of all of it.
+        for (std::size_t at = 0; at < m_buffer.size(); at += kSliceBytes) {
+            m_session->PutCopyData(std::string_view(m_buffer).substr(at, kSliceBytes));
+        }
     } catch (...) {
         m_buffer.clear();
         m_open = false;
@@ -270,6 +276,8 @@ void TPgWriter::SendBuffer() {
         throw;
     }
     m_buffer.clear();
+    // Nor does the buffer keep the room a large value took.
+    if (m_buffer.capacity() > kSliceBytes) std::string().swap(m_buffer);
 }
 
 void TPgWriter::End() {
