@@ -14,6 +14,9 @@ namespace dbaccess {
 struct TDateTime {
     int year = 0, month = 0, day = 0;
     int hour = 0, minute = 0, second = 0, microsecond = 0;
+    // An instant, its parts UTC's (a PostgreSQL timestamptz), rather than a time
+    // as a clock on the wall shows it; a database that keeps no zone writes the parts.
+    bool utc = false;
     friend bool operator==(const TDateTime&, const TDateTime&) = default;
 };
 

@@ -66,6 +66,7 @@ TDatabase* TEngine::FindDatabase(std::string_view databaseName) const {
 namespace {
 std::atomic<bool> plainPaths{false};
 std::atomic<std::uint64_t> copiesInDatabase{0};
+std::atomic<std::chrono::milliseconds> serverSilenceLimit{std::chrono::seconds(30)};
 }  // namespace
 
 void UsePlainPaths(bool plain) {
@@ -74,6 +75,14 @@ void UsePlainPaths(bool plain) {
 
 bool PlainPaths() {
     return plainPaths;
+}
+
+void SetServerSilenceLimit(std::chrono::milliseconds limit) {
+    serverSilenceLimit = limit;
+}
+
+std::chrono::milliseconds ServerSilenceLimit() {
+    return serverSilenceLimit;
 }
 
 void CountCopyInDatabase() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -50,6 +51,12 @@ private:
 // same either way, which tests compare.
 void UsePlainPaths(bool plain);
 bool PlainPaths();
+
+// How long a driver waits on a server that sends nothing, in the middle of a
+// command, before it gives the connection up as lost: 30 seconds. Tests make
+// it shorter, to watch a stopped server without waiting as long.
+void SetServerSilenceLimit(std::chrono::milliseconds limit);
+std::chrono::milliseconds ServerSilenceLimit();
 
 // How many copies a database ran by itself (TTable::CopyFrom) in this process,
 // for tests and the benchmark to tell which way a copy went.

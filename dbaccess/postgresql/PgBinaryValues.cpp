@@ -245,7 +245,8 @@ void AppendValue(const TPgColumn& column, const TVariant& value, std::string& ro
             CheckDateTime(column, moment);
             if (column.def.type == ftDate) return AppendBigEndian(row, static_cast<std::int32_t>(ServerDays(moment)));
             if (column.def.type == ftTime) return AppendBigEndian(row, TimeOfDay(moment));
-            // timestamptz counts from midnight UTC, which the wall-clock time here is.
+            // timestamptz counts from midnight UTC, which the time here is (the writer
+            // sends other pairs of zone and column through the server's own cast).
             return AppendBigEndian(row, ServerDays(moment) * kMicrosecondsPerDay + TimeOfDay(moment));
         }
         case bfBytea:
@@ -365,6 +366,7 @@ void DecodeBinaryValue(const TPgColumn& column, std::string_view bytes, TVariant
             CivilFromDays(kServerEpochDays + days, value);
             SplitTimeOfDay(timeOfDay, value);
             if (value.year < 1 || value.year > 9999) FailValue(dbaccess::msg::kFieldBadValue, column);
+            value.utc = column.binaryForm == bfTimestamptz;
             out = value;
             return;
         }

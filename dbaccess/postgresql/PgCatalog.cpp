@@ -101,7 +101,8 @@ std::vector<TPgColumn> ReadColumns(TPgSession& session, const TPgTableRef& table
         "  JOIN pg_catalog.pg_namespace tn ON tn.oid = t.typnamespace"
         "  ORDER BY chain.depth DESC LIMIT 1) base "
         "WHERE a.attrelid = $1 AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum";
-    TResult result = session.Exec(sql, {table.oid});
+    // Reading a default's expression locks the table: a session holding it makes the table in use.
+    TResult result = session.Exec(sql, {table.oid}, table.displayName);
     std::vector<TPgColumn> columns;
     for (int row = 0; row < PQntuples(result.get()); ++row) {
         const pg_result* r = result.get();
@@ -131,13 +132,20 @@ std::vector<TPgColumn> ReadColumns(TPgSession& session, const TPgTableRef& table
     return columns;
 }
 
+bool HasInsertRules(TPgSession& session, const TPgTableRef& table) {
+    TResult result = session.Exec(
+        "SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_rewrite WHERE ev_class = $1::pg_catalog.oid AND ev_type = '3')",
+        {table.oid}, table.displayName);
+    return PQgetvalue(result.get(), 0, 0)[0] == 't';
+}
+
 std::optional<std::int64_t> EstimatedRows(TPgSession& session, const TPgTableRef& table) {
     // As the planner does: rows per page at the last count, times the pages now.
     TResult result = session.Exec(
         "SELECT CASE WHEN c.relpages > 0 THEN c.reltuples / c.relpages * "
         "(pg_catalog.pg_relation_size(c.oid) / pg_catalog.current_setting('block_size')::float8) "
         "ELSE c.reltuples END FROM pg_catalog.pg_class c WHERE c.oid = $1",
-        {table.oid});
+        {table.oid}, table.displayName);
     if (PQntuples(result.get()) != 1) return std::nullopt;
     const double rows = std::strtod(PQgetvalue(result.get(), 0, 0), nullptr);
     if (!(rows >= 1)) return std::nullopt;

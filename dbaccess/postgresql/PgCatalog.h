@@ -49,6 +49,9 @@ TPgTableRef ResolveTable(TPgSession& session, const std::string& typedName);
 // The table's columns in their order, mapped to type codes.
 std::vector<TPgColumn> ReadColumns(TPgSession& session, const TPgTableRef& table);
 
+// Whether the table has rules that act on an INSERT, which COPY does not run.
+bool HasInsertRules(TPgSession& session, const TPgTableRef& table);
+
 // The planner's estimate of the table's rows: the count the last VACUUM or
 // ANALYZE left, scaled to the table's size now; nullopt when the server keeps
 // none (never analyzed) or it is not above 0.

@@ -17,10 +17,13 @@ namespace {
 
 // What the text forms that the driver reads and writes assume of the session
 // (money's input follows lc_monetary), and a limit to every wait for a lock
-// that another session holds.
+// that another session holds. The server's own TimeZone stays: a time without
+// a zone is read in it, as the server's own casts read it. Notices stay on the server: the driver shows
+// none, and during a copy anything the server sends must mean a refusal.
 constexpr const char* kSessionOptions =
-    "-c DateStyle=ISO,YMD -c TimeZone=UTC -c IntervalStyle=postgres -c extra_float_digits=1 "
-    "-c bytea_output=hex -c synchronize_seqscans=off -c lc_monetary=C -c lock_timeout=5s";
+    "-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=1 "
+    "-c bytea_output=hex -c synchronize_seqscans=off -c lc_monetary=C -c lock_timeout=5s "
+    "-c client_min_messages=error";
 
 // Everything runs on the window's thread: a server that never answers must not hold it.
 constexpr int kConnectSeconds = 10;

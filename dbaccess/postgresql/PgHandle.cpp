@@ -23,8 +23,8 @@ void AddLine(std::string& text, const char* line) {
 }
 
 // "COPY alvo, line 2: "2\tproibido"" and "COPY alvo, line 2, column nome" both
-// become "COPY alvo, line 2".
-std::string RowOnlyContext(std::string_view context, std::string_view relation) {
+// become "COPY alvo, line 2", or "line 7" after 5 rows of earlier copies.
+std::string RowOnlyContext(std::string_view context, std::string_view relation, long long rowsBefore) {
     const std::string prefix = "COPY " + std::string(relation) + ", line ";
     std::string text;
     while (!context.empty()) {
@@ -34,7 +34,12 @@ std::string RowOnlyContext(std::string_view context, std::string_view relation) 
         if (line.starts_with(prefix)) {
             std::size_t digits = prefix.size();
             while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
-            if (digits > prefix.size()) line = line.substr(0, digits);
+            if (digits > prefix.size()) {
+                const long long number = std::stoll(std::string(line.substr(prefix.size(), digits - prefix.size())));
+                if (!text.empty()) text += '\n';
+                text += prefix + std::to_string(number + rowsBefore);
+                continue;
+            }
         }
         if (!text.empty()) text += '\n';
         text += line;
@@ -61,7 +66,7 @@ std::string ConnectionText(pg_conn* conn) {
     return conn ? Trimmed(PQerrorMessage(conn)) : std::string("out of memory");
 }
 
-std::string ServerText(pg_conn* conn, const pg_result* result, std::string_view copiedRelation) {
+std::string ServerText(pg_conn* conn, const pg_result* result, std::string_view copiedRelation, long long rowsBefore) {
     if (!result) return ConnectionText(conn);
     const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
     if (!primary) {
@@ -75,14 +80,15 @@ std::string ServerText(pg_conn* conn, const pg_result* result, std::string_view 
     AddLine(text, PQresultErrorField(result, PG_DIAG_MESSAGE_HINT));
     const char* context = PQresultErrorField(result, PG_DIAG_CONTEXT);
     if (context && !copiedRelation.empty()) {
-        AddLine(text, RowOnlyContext(context, copiedRelation).c_str());
+        AddLine(text, RowOnlyContext(context, copiedRelation, rowsBefore).c_str());
     } else {
         AddLine(text, context);
     }
     return text;
 }
 
-void check(pg_conn* conn, const pg_result* result, std::string_view table, std::string_view copiedRelation) {
+void check(pg_conn* conn, const pg_result* result, std::string_view table, std::string_view copiedRelation,
+           long long rowsBefore) {
     if (result) {
         switch (PQresultStatus(result)) {
             case PGRES_COMMAND_OK:
@@ -100,7 +106,7 @@ void check(pg_conn* conn, const pg_result* result, std::string_view table, std::
             throw EDatabaseError(Format(dbaccess::msg::kTableInUse, {table}));
         }
     }
-    throw EDatabaseError(ServerText(conn, result, copiedRelation));
+    throw EDatabaseError(ServerText(conn, result, copiedRelation, rowsBefore));
 }
 
 }  // namespace dbaccess::postgresql

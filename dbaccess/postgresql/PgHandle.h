@@ -37,13 +37,16 @@ using TCopyData = std::unique_ptr<char, TFreeMemDeleter>;
 // A refused COPY into `copiedRelation` (the table's bare name, as the server
 // names it) names the row it refused by its number only: the text form would
 // add the row's text and the binary form the column, and a refusal reads the
-// same whichever form the rows went in.
-void check(pg_conn* conn, const pg_result* result, std::string_view table = {}, std::string_view copiedRelation = {});
+// same whichever form the rows went in; `rowsBefore` rows went in by earlier
+// copies of the same run, so the number counts from the run's first row.
+void check(pg_conn* conn, const pg_result* result, std::string_view table = {}, std::string_view copiedRelation = {},
+           long long rowsBefore = 0);
 
 // What the server said about a failed result: its message, then its detail and
 // context lines when it gave them (of a COPY into `copiedRelation`, as check()
 // says). Falls back on the connection's text.
-std::string ServerText(pg_conn* conn, const pg_result* result, std::string_view copiedRelation = {});
+std::string ServerText(pg_conn* conn, const pg_result* result, std::string_view copiedRelation = {},
+                       long long rowsBefore = 0);
 
 // The connection's own last error text, without its trailing line break.
 std::string ConnectionText(pg_conn* conn);

@@ -35,7 +35,11 @@ TPgReader::TPgReader(std::shared_ptr<TPgSession> session, std::string query, std
 }
 
 TPgReader::~TPgReader() {
-    Stop();
+    try {
+        Stop();
+    } catch (...) {
+        // The connection was given up on the way: nothing runs on it any more.
+    }
     m_session->Unregister(*this);
 }
 
@@ -45,24 +49,29 @@ void TPgReader::Restart() {
 }
 
 void TPgReader::Stop() {
-    if (m_state == rsStreaming) {
-        m_session->Cancel();
-        m_session->Release(*this);
-    }
     ClearRow();
+    if (m_state == rsStreaming) {
+        m_state = rsDone;
+        m_session->Release(*this);
+        m_session->Cancel();
+    }
     m_state = rsDone;
 }
 
 void TPgReader::Pause() {
     if (m_state != rsStreaming) return;
-    Yield();
+    try {
+        Yield();
+    } catch (...) {
+        // The connection was given up on the way: nothing runs on it any more.
+    }
     m_session->Release(*this);
 }
 
 void TPgReader::Yield() {
     if (m_state != rsStreaming) return;
-    m_session->Cancel();
     m_state = rsInterrupted;
+    m_session->Cancel();
 }
 
 bool TPgReader::Eof() {
@@ -97,15 +106,15 @@ void TPgReader::Start() {
     ClearRow();
     m_session->Claim(this);
     pg_conn* conn = m_session->Conn();
-    if (!PQsendQuery(conn, m_query.c_str())) {
+    try {
+        m_session->Send(m_query, {}, m_format == pfText ? TPgSession::rmOneByOne : TPgSession::rmWhole);
+    } catch (...) {
         m_state = rsDone;
         m_session->Release(*this);
-        check(conn, nullptr);
+        throw;
     }
-    if (m_format == pfText) {
-        PQsetSingleRowMode(conn);
-    } else {
-        TResult result(PQgetResult(conn));
+    if (m_format == pfBinary) {
+        TResult result = NextResult();
         if (PQresultStatus(result.get()) != PGRES_COPY_OUT) {
             Finish();
             check(conn, result.get(), m_table);
@@ -127,7 +136,7 @@ void TPgReader::Resume() {
 void TPgReader::Fetch() {
     if (m_format == pfBinary) return FetchCopyRow();
     pg_conn* conn = m_session->Conn();
-    TResult result(PQgetResult(conn));
+    TResult result = NextResult();
     if (result && PQresultStatus(result.get()) == PGRES_SINGLE_TUPLE) {
         m_row = std::move(result);
         m_hasRow = true;
@@ -148,7 +157,15 @@ void TPgReader::FetchCopyRow() {
             return;
         }
         char* data = nullptr;
-        int size = PQgetCopyData(conn, &data, 0);
+        int size = 0;
+        try {
+            size = m_session->GetCopyData(&data);
+        } catch (...) {
+            ClearRow();
+            m_session->Release(*this);
+            m_state = rsDone;
+            throw;
+        }
         if (size > 0) {
             AddCopyData(TCopyData(data), size);
             continue;
@@ -156,7 +173,7 @@ void TPgReader::FetchCopyRow() {
         // The copy has ended (-1) or the connection failed (-2): the result says how.
         bool complete = m_pending.empty();
         ClearRow();
-        TResult result(size == -1 ? PQgetResult(conn) : nullptr);
+        TResult result = size == -1 ? NextResult() : nullptr;
         Finish();
         check(conn, result.get(), m_table);
         if (!complete) throw EDatabaseError(Format(msg::kCopyDataUnreadable, {m_table}));
@@ -229,6 +246,18 @@ void TPgReader::ClearRow() {
     m_gathered.clear();
     m_pending = {};
     m_pendingGathered = false;
+}
+
+TResult TPgReader::NextResult() {
+    try {
+        return m_session->NextResult();
+    } catch (...) {
+        // A wait that gave up has given the connection up too: the read is over.
+        ClearRow();
+        m_session->Release(*this);
+        m_state = rsDone;
+        throw;
+    }
 }
 
 void TPgReader::Finish() {

@@ -68,6 +68,7 @@ private:
     [[noreturn]] void FailUnreadable();
     void ClearRow();
     void Finish();
+    TResult NextResult();
 
     std::shared_ptr<TPgSession> m_session;
     std::string m_query;

@@ -1,13 +1,19 @@
 #include "PgSession.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "PgMessages.h"
+#include "dbaccess/Engine.h"
 #include "dbaccess/Errors.h"
 #include "dbaccess/Messages.h"
+#include "dbaccess/Waiting.h"
 
 namespace dbaccess::postgresql {
 
@@ -16,6 +22,8 @@ TPgSession::TPgSession(TConn conn) : m_conn(std::move(conn)) {
     const char* port = PQport(m_conn.get());
     const char* db = PQdb(m_conn.get());
     m_serverKey = std::string(host ? host : "") + "\n" + (port ? port : "") + "\n" + (db ? db : "");
+    // Only without blocking can a wait on the server have an end of our own.
+    PQsetnonblocking(m_conn.get(), 1);
 }
 
 TPgSession::~TPgSession() {
@@ -49,19 +57,143 @@ void TPgSession::Unregister(TPgStream& stream) {
 }
 
 TResult TPgSession::Exec(const std::string& sql, const std::vector<std::string>& parameters, std::string_view table) {
-    Claim(nullptr);
     std::vector<const char*> values;
     values.reserve(parameters.size());
     for (const auto& parameter : parameters) values.push_back(parameter.c_str());
-    TResult result(PQexecParams(m_conn.get(), sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                                nullptr, nullptr, 0));
+    return ExecValues(sql, values, table);
+}
+
+TResult TPgSession::ExecValues(const std::string& sql, const std::vector<const char*>& values, std::string_view table) {
+    Claim(nullptr);
+    Send(sql, values);
+    TResult result = NextResult();
+    // The command's results end with a null one; a failure among them is the one to report.
+    while (TResult more = NextResult()) {
+        if (PQresultStatus(result.get()) != PGRES_FATAL_ERROR) result = std::move(more);
+    }
     check(m_conn.get(), result.get(), table);
     return result;
 }
 
+void TPgSession::CheckConnection() const {
+    if (Lost()) throw EDatabaseError(m_lostText);
+}
+
+void TPgSession::Send(const std::string& sql, const std::vector<const char*>& values, TRowMode mode) {
+    CheckConnection();
+    if (!PQsendQueryParams(m_conn.get(), sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                           nullptr, 0)) {
+        check(m_conn.get(), nullptr);
+    }
+    // Before anything reads the results, or they could come whole.
+    if (mode == rmOneByOne && !PQsetSingleRowMode(m_conn.get())) check(m_conn.get(), nullptr);
+    // What an earlier command's server sent says nothing of this one.
+    m_inputArrived = false;
+    Flush();
+}
+
+TResult TPgSession::NextResult() {
+    CheckConnection();
+    Flush();
+    while (PQisBusy(m_conn.get())) AwaitInput();
+    return TResult(PQgetResult(m_conn.get()));
+}
+
+int TPgSession::GetCopyData(char** data) {
+    CheckConnection();
+    for (;;) {
+        int size = PQgetCopyData(m_conn.get(), data, 1);
+        if (size != 0) return size;
+        AwaitInput();
+    }
+}
+
+void TPgSession::PutCopyData(std::string_view data) {
+    CheckConnection();
+    for (;;) {
+        int sent = PQputCopyData(m_conn.get(), data.data(), static_cast<int>(data.size()));
+        if (sent < 0) check(m_conn.get(), nullptr);
+        // 0: libpq's buffer is full until it sends some of it.
+        Flush();
+        if (sent == 1) return;
+    }
+}
+
+void TPgSession::PutCopyEnd(const char* error) {
+    CheckConnection();
+    for (;;) {
+        int sent = PQputCopyEnd(m_conn.get(), error);
+        if (sent < 0) check(m_conn.get(), nullptr);
+        Flush();
+        if (sent == 1) return;
+    }
+}
+
+bool TPgSession::ServerHasSpoken() {
+    bool arrived = std::exchange(m_inputArrived, false);
+    if (Lost()) return true;
+    pollfd socket{PQsocket(m_conn.get()), POLLIN, 0};
+    return arrived || poll(&socket, 1, 0) > 0;
+}
+
+void TPgSession::Flush() {
+    using TClock = std::chrono::steady_clock;
+    TClock::time_point heard = TClock::now();
+    const int socket = PQsocket(m_conn.get());
+    for (;;) {
+        int pending = PQflush(m_conn.get());
+        if (pending == 0) return;
+        if (pending < 0) check(m_conn.get(), nullptr);
+        try {
+            if (WaitForSocket(socket, true, kWaitTick)) {
+                heard = TClock::now();
+                continue;
+            }
+        } catch (...) {
+            Abandon(msg::kConnectionGivenUp);
+            throw;
+        }
+        // A server that cannot send (notices, a refusal) may stop reading: take in what it sends.
+        pollfd readable{socket, POLLIN, 0};
+        if (poll(&readable, 1, 0) > 0) {
+            heard = TClock::now();
+            m_inputArrived = true;
+            if (!PQconsumeInput(m_conn.get())) check(m_conn.get(), nullptr);
+        }
+        if (TClock::now() - heard >= ServerSilenceLimit()) FailSilent();
+    }
+}
+
+void TPgSession::AwaitInput() {
+    bool ready = false;
+    try {
+        ready = WaitForSocket(PQsocket(m_conn.get()), false, ServerSilenceLimit());
+    } catch (...) {
+        Abandon(msg::kConnectionGivenUp);
+        throw;
+    }
+    if (!ready) FailSilent();
+    if (!PQconsumeInput(m_conn.get())) check(m_conn.get(), nullptr);
+}
+
+void TPgSession::FailSilent() {
+    const char* host = PQhost(m_conn.get());
+    const char* port = PQport(m_conn.get());
+    auto seconds = std::chrono::ceil<std::chrono::seconds>(ServerSilenceLimit()).count();
+    Abandon(Format(msg::kServerSilent, {host ? host : "", port ? port : "", std::to_string(seconds)}));
+    throw EDatabaseError(m_lostText);
+}
+
+void TPgSession::Abandon(std::string text) {
+    if (Lost()) return;
+    m_lostText = text.empty() ? std::string(msg::kConnectionGivenUp) : std::move(text);
+    // The server sees the connection end, and rolls back what it had begun.
+    shutdown(PQsocket(m_conn.get()), SHUT_RDWR);
+}
+
 void TPgSession::Cancel() {
     // A connection that is gone runs nothing; asking its server would only wait.
-    if (PQstatus(m_conn.get()) == CONNECTION_BAD) return;
+    if (Lost() || PQstatus(m_conn.get()) == CONNECTION_BAD) return;
     TCancel cancel(PQgetCancel(m_conn.get()));
     char error[256];
     // A request that fails or comes too late changes nothing: the results are read to their end below.
@@ -70,16 +202,22 @@ void TPgSession::Cancel() {
 }
 
 void TPgSession::Drain() {
-    while (TResult result{PQgetResult(m_conn.get())}) {
-        // A copy the server still waits for ends here, and one it still sends is
-        // read to its end, so that the loop ends too.
-        ExecStatusType status = PQresultStatus(result.get());
-        if (status == PGRES_COPY_IN) PQputCopyEnd(m_conn.get(), "abandoned");
-        if (status == PGRES_COPY_OUT) {
-            char* data = nullptr;
-            while (PQgetCopyData(m_conn.get(), &data, 0) > 0) PQfreemem(data);
+    try {
+        while (TResult result = NextResult()) {
+            // A copy the server still waits for ends here, and one it still sends is
+            // read to its end, so that the loop ends too.
+            ExecStatusType status = PQresultStatus(result.get());
+            if (status == PGRES_COPY_IN) PutCopyEnd("abandoned");
+            if (status == PGRES_COPY_OUT) {
+                char* data = nullptr;
+                while (GetCopyData(&data) > 0) PQfreemem(data);
+            }
+            if (PQstatus(m_conn.get()) == CONNECTION_BAD) break;
         }
-        if (PQstatus(m_conn.get()) == CONNECTION_BAD) break;
+    } catch (...) {
+        // Whatever ended the reading leaves the connection between two messages: give it up.
+        Abandon(ConnectionText(m_conn.get()));
+        throw;
     }
 }
 
@@ -104,9 +242,15 @@ void TPgSession::Rollback() {
     if (!m_inTransaction) return;
     auto streams = m_streams;
     for (TPgStream* stream : streams) stream->Discard();
-    Claim(nullptr);
+    try {
+        Claim(nullptr);
+    } catch (...) {
+        // A stream that could not yield has given the connection up.
+    }
     m_inTransaction = false;
     TUnlockAfter unlockAfter{*this};
+    // The server rolls back by itself the transaction of a connection given up.
+    if (Lost()) return;
     Exec("ROLLBACK");
 }
 
@@ -123,6 +267,8 @@ bool TPgSession::TryLockTable(const std::string& oid) {
 }
 
 void TPgSession::UnlockTable(const std::string& oid) {
+    // A lost connection holds no lock.
+    if (Lost()) return;
     // A stream that gives the connection up may leave the transaction failed,
     // and a failed transaction runs no command until it ends.
     Claim(nullptr);

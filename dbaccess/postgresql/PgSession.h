@@ -49,10 +49,38 @@ public:
     // Runs one command with its parameters bound as text; fails with the
     // server's text, or as check() says for a command on `table`.
     TResult Exec(const std::string& sql, const std::vector<std::string>& parameters = {}, std::string_view table = {});
+    // The same with parameters that may be null (a null pointer).
+    TResult ExecValues(const std::string& sql, const std::vector<const char*>& values, std::string_view table);
+
+    // The connection runs without blocking, and every wait on the server goes
+    // through the ones below: each runs WhileWaiting every tick and gives up
+    // after ServerSilenceLimit() without a byte from the server, failing with
+    // kServerSilent. Either way (and when the handler throws) the connection is
+    // lost: its socket is shut, so that the server rolls back, and every later
+    // command fails at once with the same text.
+
+    // How a query's rows come: in one result, or one result a row (libpq's single-row mode).
+    enum TRowMode { rmWhole, rmOneByOne };
+    // Sends a command with its parameters as text, or fails.
+    void Send(const std::string& sql, const std::vector<const char*>& values = {}, TRowMode mode = rmWhole);
+    // The next result of the command sent; null past the last.
+    TResult NextResult();
+    // As PQgetCopyData, waiting for the next row of a copy to the client.
+    int GetCopyData(char** data);
+    // Hands rows of a copy from the client to the server, or its end (`error`
+    // null) or abandonment, and waits until they are sent.
+    void PutCopyData(std::string_view data);
+    void PutCopyEnd(const char* error);
+    // Whether the server has sent anything since the last call, read or not.
+    bool ServerHasSpoken();
+    // Fails with the text of the lost connection, if it is lost.
+    void CheckConnection() const;
+    bool Lost() const { return !m_lostText.empty(); }
 
     // Stops the command running on the connection and reads what it still sends.
     void Cancel();
-    // Reads and drops the results still due, up to the end of the command.
+    // Reads and drops the results still due, up to the end of the command; a
+    // wait that fails gives the connection up (see Send).
     void Drain();
 
     // Read committed; fails with the server's text.
@@ -80,6 +108,13 @@ private:
         ~TUnlockAfter() { session.UnlockPending(); }
     };
     void UnlockPending();
+    // Sends what libpq holds, reading whatever the server sends meanwhile.
+    void Flush();
+    // Waits until the server sends something and takes it in.
+    void AwaitInput();
+    // Gives the connection up: see Send.
+    void Abandon(std::string text);
+    [[noreturn]] void FailSilent();
 
     TConn m_conn;
     std::string m_serverKey;
@@ -87,6 +122,8 @@ private:
     std::vector<TPgStream*> m_streams;
     bool m_inTransaction = false;
     std::vector<std::string> m_pendingUnlocks;  // oids to unlock once the failed transaction ends
+    bool m_inputArrived = false;                // taken in while sending, since ServerHasSpoken last looked
+    std::string m_lostText;                     // why the connection was given up; empty while it is not
 };
 
 // A table held for exclusive use across processes, from Acquire until this goes.

@@ -45,7 +45,9 @@ TPgTable::TPgTable(std::shared_ptr<TPgSession> session, const std::string& table
     m_format = TableFormat(m_columns, PQserverVersion(m_session->Conn()));
     m_reader = std::make_unique<TPgReader>(m_session, SelectQuery(m_table, m_columns), m_table.displayName,
                                            m_columns.size(), m_format);
-    m_writer = std::make_unique<TPgWriter>(m_session, m_table, m_columns, m_format);
+    m_writer =
+        std::make_unique<TPgWriter>(m_session, m_table, m_columns, m_format,
+                                    HasInsertRules(*m_session, m_table) ? TPgWriter::wyStatements : TPgWriter::wyCopy);
 }
 
 void TPgTable::First() {
@@ -73,6 +75,7 @@ void TPgTable::Empty() {
         m_session->Exec("LOCK TABLE " + m_table.QualifiedName() + " IN EXCLUSIVE MODE", {}, m_table.displayName);
     }
     m_session->Exec("DELETE FROM " + m_table.QualifiedName(), {}, m_table.displayName);
+    m_writer->RestartNumbering();
 }
 
 void TPgTable::Insert(const TWrittenColumns& written, std::vector<TVariant>& row) {

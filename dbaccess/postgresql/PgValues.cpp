@@ -148,6 +148,8 @@ void DecodeValue(const TPgColumn& column, std::string_view text, TVariant& out) 
             auto value = ParseDateText(column.def.type, text);
             // Infinities, years before Christ and beyond 9999 have no TDateTime.
             if (!value) FailValue(dbaccess::msg::kFieldBadValue, column);
+            // Selected as UTC's time (SelectExpression).
+            value->utc = column.def.type == ftDateTime && column.typeName == "timestamptz";
             out = *value;
             return;
         }
@@ -190,9 +192,8 @@ void AppendCopyValue(const TPgColumn& column, const TVariant& value, TPgFormat f
                 CheckDateTime(column, held);
                 char text[kDateTimeTextMax];
                 line.append(text, WriteDateText(column.def.type, held, text));
-                // Read as UTC wall-clock time, so written back as UTC.
-                if (column.def.type != ftDate && column.def.type != ftTime && column.typeName == "timestamptz")
-                    line += "+00";
+                // An instant says its zone; a time without one is the server's TimeZone's.
+                if (column.def.type == ftDateTime && held.utc) line += "+00";
             } else if constexpr (std::is_same_v<T, TBytes>) {
                 // The hex form, its backslash escaped for COPY.
                 line += "\\\\x";

@@ -21,10 +21,18 @@ namespace dbaccess::postgresql {
 // A column without a default gets null whether it is written or not, so it is
 // always in the copy (as \N when unwritten); only the columns with defaults make
 // two rows' sets differ. Read-only columns are never written.
+//
+// COPY runs none of a table's rules, and takes times as they are: rows go by
+// INSERT statements instead, in batches, into a table with INSERT rules, and
+// from the first row whose time the server must convert (an instant into a
+// column without a zone, a time without a zone into one with it, which the
+// server reads in its TimeZone as its own cast does).
 class TPgWriter : private TPgStream {
 public:
+    // How rows go in: see above.
+    enum TWay { wyCopy, wyStatements };
     TPgWriter(std::shared_ptr<TPgSession> session, const TPgTableRef& table, const std::vector<TPgColumn>& columns,
-              TPgFormat format);
+              TPgFormat format, TWay way);
     // Ends an open copy, so that its rows stay in the transaction; a refusal then
     // is left to the commit, which the server turns into a roll-back.
     ~TPgWriter();
@@ -37,6 +45,8 @@ public:
     void Insert(const TWrittenColumns& assigned, const std::vector<TVariant>& row);
     // Ends the open copy; fails with the server's text when it refused a row.
     void Finish();
+    // The next row is the first of a new run: refusals count rows from it.
+    void RestartNumbering() { m_rowsBefore = 0; }
 
 private:
     void Yield() override;
@@ -45,6 +55,10 @@ private:
     void SendBuffer();
     void End();
     void ThrowRefusal();
+    bool NeedsServerTime(const TWrittenColumns& assigned, const std::vector<TVariant>& row) const;
+    void AddStatementRow(const TWrittenColumns& written, const TWrittenColumns& assigned,
+                         const std::vector<TVariant>& row);
+    void SendStatement();
 
     std::shared_ptr<TPgSession> m_session;
     std::string m_qualifiedName;
@@ -55,7 +69,19 @@ private:
     TWrittenColumns m_written;      // the columns of the open copy, or of the next one
     TWrittenColumns m_rowColumns;   // the columns of the row being sent, reused
     std::int16_t m_fieldCount = 0;  // how many columns the open copy has
+    // Rows that went in before the open copy (earlier copies, rows of defaults),
+    // and rows of the open copy: the server counts only the latter.
+    long long m_rowsBefore = 0;
+    long long m_rowsInCopy = 0;
     bool m_open = false;
+    TWay m_way;
+    // The INSERT statement of the rows held back, its parameters (null for a
+    // null) and which of its columns take an instant into a column without a zone.
+    std::string m_statement;
+    std::vector<std::optional<std::string>> m_parameters;
+    std::vector<bool> m_castsToZone;
+    std::vector<bool> m_rowCasts;  // the row being sent's, reused
+    long long m_statementRows = 0;
     std::string m_buffer;                  // rows not yet handed to libpq
     std::optional<std::string> m_refusal;  // a refusal found while yielding, for the next call
 };

@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "PgCopyView.h"
 #include "bench/PeakMemory.h"
 #include "copy/CopyRun.h"
 #include "dbaccess/Engine.h"
@@ -18,41 +19,11 @@
 extern char** environ;
 
 using namespace dbaccess;
+using testsupport::kCopied;
+using testsupport::kCopyFailed;
+using testsupport::TPgCopyView;
 
 namespace {
-
-constexpr const char* kCopied = "Cópia de dados executada com sucesso.";
-constexpr const char* kCopyFailed = "Erro ao tentar copiar dados: ";
-
-// The dialog's side of a copy between two databases of the private server
-// (aliases ORI and DES) and an SQLite file (alias LITE), with a message box
-// that records what it shows.
-class TPgCopyView : public testsupport::TCopyViewStub {
-public:
-    testsupport::TPgDatabase ori;
-    testsupport::TPgDatabase des;
-    testsupport::TTempDir dir;
-    testsupport::TSqliteFile lite{dir / "lite.db"};
-
-    TPgCopyView() {
-        testsupport::UseAliases(dir / "aliases.ini", "[ORI]\n" + ori.AliasEntries() + "[DES]\n" + des.AliasEntries() +
-                                                         "[LITE]\nTYPE=SQLITE\nPATH=" + (dir / "lite.db").string() +
-                                                         "\n");
-    }
-    // The databases go with the members above: disconnect before they are dropped.
-    ~TPgCopyView() {
-        DbOri.Close();
-        DbDes.Close();
-    }
-
-    // A copy over connections made afresh, so that either side may name another alias.
-    std::string CopyAfresh(const std::string& sourceAlias, const std::string& sourceTable,
-                           const std::string& destinationAlias, const std::string& destinationTable) {
-        DbOri.Close();
-        DbDes.Close();
-        return Copy(sourceAlias, sourceTable, destinationAlias, destinationTable);
-    }
-};
 
 constexpr const char* kOutOfRange = "Erro ao tentar copiar dados: Valor do campo 'v' está fora de faixa";
 
@@ -241,8 +212,11 @@ TEST(PgCopy, PostgresToSqliteWritesTheValuesAsReadAndTheyComeBack) {
     EXPECT_EQ(view.CopyAfresh("LITE", "todos", "DES", "todos"), kCopied);
     const std::string held =
         "SELECT id, pequeno, inteiro, grande, real4, duplo, dinheiro, decimal2, decimal4, largo, nome, sigla, texto, "
-        "ativo, dia, hora, momento, instante, dados FROM todos ORDER BY id";
+        "ativo, dia, hora, momento, dados FROM todos ORDER BY id";
     EXPECT_EQ(view.des.Query(held), view.ori.Query(held));
+    // SQLite keeps an instant as UTC's time, with no zone: it comes back as that time of the server's zone.
+    EXPECT_EQ(view.des.Query("SELECT instante::timestamp FROM todos ORDER BY id"),
+              view.ori.Query("SELECT instante AT TIME ZONE 'UTC' FROM todos ORDER BY id"));
 }
 
 TEST(PgCopy, SqliteToPostgresWritesEveryMappedType) {
@@ -264,7 +238,7 @@ TEST(PgCopy, SqliteToPostgresWritesEveryMappedType) {
     EXPECT_EQ(view.Copy("LITE", "todos", "DES", "todos"), kCopied);
     auto rows = view.des.Query(
         "SELECT id, pequeno, inteiro, grande, real4, duplo, dinheiro::numeric, decimal2, decimal4, largo, nome, "
-        "sigla, texto, ativo, dia, hora, momento, instante AT TIME ZONE 'UTC', dados, codigo FROM todos ORDER BY id");
+        "sigla, texto, ativo, dia, hora, momento, instante::timestamp, dados, codigo FROM todos ORDER BY id");
     const std::vector<std::vector<std::string>> expected = {
         {"1",
          "-32768",
@@ -612,6 +586,7 @@ TEST(PgCopy, ATableAnotherSessionHoldsIsInUseWithinSeconds) {
         bool onSource;        // whose database the other session works on
         const char* holding;  // what it does, inside a transaction it keeps open
         const char* message;
+        const char* shape = "";  // more for the source table
     };
     const TCase cases[] = {
         {"DestinationLocked", false, "LOCK TABLE alvo IN ACCESS EXCLUSIVE MODE",
@@ -620,11 +595,16 @@ TEST(PgCopy, ATableAnotherSessionHoldsIsInUseWithinSeconds) {
          "Erro ao tentar copiar dados: Tabela em uso: 'alvo'"},
         // Reading the first row is not the copy phase's: its failure reaches the error box.
         {"SourceLocked", true, "LOCK TABLE origem IN ACCESS EXCLUSIVE MODE", "Tabela em uso: 'origem'"},
+        // Opening it reads its default and its size, which wait for the lock too.
+        {"SourceWithADefaultAndAnEstimateLocked", true, "LOCK TABLE origem IN ACCESS EXCLUSIVE MODE",
+         "Erro ao tentar Abrir Tabelas selecionadas: Tabela em uso: 'origem'",
+         "ALTER TABLE origem ALTER nome SET DEFAULT 'x'; ANALYZE origem"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TPgCopyView view;
         view.ori.Exec("CREATE TABLE origem (id integer PRIMARY KEY, nome text); INSERT INTO origem VALUES (5, 'novo')");
+        if (*c.shape) view.ori.Exec(c.shape);
         view.des.Exec("CREATE TABLE alvo (id integer PRIMARY KEY, nome text); INSERT INTO alvo VALUES (1, 'velho')");
         testsupport::TPgOtherSession other(c.onSource ? view.ori : view.des);
         other.Exec(std::string("BEGIN; ") + c.holding);

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "PgCopyView.h"
+#include "copy/CopyRun.h"
+#include "dbaccess/Engine.h"
+#include "dbaccess/Waiting.h"
+
+using testsupport::kCopyFailed;
+using testsupport::TPgCopyView;
+
+namespace {
+
+// The engine's plain paths (PostgreSQL's text forms) for as long as it lives.
+class TPlainPaths {
+public:
+    explicit TPlainPaths(bool plain) { dbaccess::UsePlainPaths(plain); }
+    ~TPlainPaths() { dbaccess::UsePlainPaths(false); }
+    TPlainPaths(const TPlainPaths&) = delete;
+    TPlainPaths& operator=(const TPlainPaths&) = delete;
+};
+
+}  // namespace
+
+// A refusal names its row by its number in the copy, the same every time and
+// in both forms: neither a trigger's notices nor the new copies that a null
+// into a column with a default starts make the server count from another row.
+TEST(PgRefusal, ARefusalNamesItsRowByItsNumberInTheCopy) {
+    struct TCase {
+        const char* name;
+        const char* extra;  // the source's column "extra", by row i
+    };
+    const TCase cases[] = {
+        {"NoticesOfATrigger", "'e' || i"},
+        {"NullsIntoAColumnWithADefault", "CASE WHEN i % 10 < 3 THEN NULL ELSE 'e' || i END"},
+    };
+    for (bool plain : {false, true}) {
+        TPlainPaths paths(plain);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (plain ? " in text" : " in binary"));
+            TPgCopyView view;
+            view.ori.Exec(std::string("CREATE TABLE origem (id integer PRIMARY KEY, nome text, extra text);"
+                                      "INSERT INTO origem SELECT i, CASE WHEN i = 5000 THEN 'proibido' "
+                                      "ELSE repeat('x', 30) END, ") +
+                          c.extra + " FROM generate_series(1, 8000) i");
+            view.des.Exec(
+                "CREATE TABLE alvo (id integer PRIMARY KEY, nome text CHECK (nome <> 'proibido'), "
+                "extra text DEFAULT 'padrão'); INSERT INTO alvo VALUES (1, 'velho', NULL);"
+                "CREATE FUNCTION avisa() RETURNS trigger LANGUAGE plpgsql AS "
+                "$$BEGIN RAISE NOTICE 'linha %', NEW.id; RETURN NEW; END$$;"
+                "CREATE TRIGGER avisa BEFORE INSERT ON alvo FOR EACH ROW EXECUTE FUNCTION avisa()");
+            for (int run = 0; run < 3; ++run) {
+                std::string message = view.Copy("ORI", "origem", "DES", "alvo");
+                EXPECT_TRUE(message.starts_with(kCopyFailed)) << message;
+                EXPECT_NE(message.find("violates check constraint \"alvo_nome_check\""), std::string::npos) << message;
+                EXPECT_TRUE(message.ends_with("\nCOPY alvo, line 5000")) << message;
+                EXPECT_EQ(view.des.Scalar("SELECT count(*) FROM alvo"), "1");
+            }
+        }
+    }
+}
+
+namespace {
+
+// A shorter limit to the server's silence for as long as it lives.
+class TSilenceLimit {
+public:
+    explicit TSilenceLimit(std::chrono::milliseconds limit) { dbaccess::SetServerSilenceLimit(limit); }
+    ~TSilenceLimit() { dbaccess::SetServerSilenceLimit(std::chrono::seconds(30)); }
+    TSilenceLimit(const TSilenceLimit&) = delete;
+    TSilenceLimit& operator=(const TSilenceLimit&) = delete;
+};
+
+// The server process of the program's session on `database`, stopped on
+// demand and always let go on again.
+class TStoppedServer {
+public:
+    explicit TStoppedServer(testsupport::TPgDatabase& database)
+        : m_pid(std::stoi(database.Scalar("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                          "AND application_name = 'Traslado'"))) {}
+    ~TStoppedServer() { Resume(); }
+    TStoppedServer(const TStoppedServer&) = delete;
+    TStoppedServer& operator=(const TStoppedServer&) = delete;
+
+    void Stop() {
+        if (m_stopped) return;
+        ASSERT_EQ(kill(m_pid, SIGSTOP), 0);
+        m_stopped = true;
+        m_stoppedAt = std::chrono::steady_clock::now();
+    }
+    void Resume() { kill(m_pid, SIGCONT); }
+    bool Stopped() const { return m_stopped; }
+    std::chrono::steady_clock::duration SinceStopped() const { return std::chrono::steady_clock::now() - m_stoppedAt; }
+
+private:
+    pid_t m_pid;
+    bool m_stopped = false;
+    std::chrono::steady_clock::time_point m_stoppedAt;
+};
+
+// A source of some 40 MB, more than the sockets hold, and a destination of one row.
+void FillForAStall(TPgCopyView& view) {
+    view.ori.Exec(
+        "CREATE TABLE origem (id integer PRIMARY KEY, nome text);"
+        "INSERT INTO origem SELECT i, repeat('x', 100) || i FROM generate_series(1, 400000) i");
+    view.des.Exec("CREATE TABLE alvo (id integer PRIMARY KEY, nome text); INSERT INTO alvo VALUES (1, 'velho')");
+    for (auto [db, alias] : {std::pair{&view.DbOri, "ORI"}, std::pair{&view.DbDes, "DES"}}) {
+        db->SetAliasName(alias);
+        db->Open();
+    }
+}
+
+}  // namespace
+
+// A server that stops answering in the middle of a copy, the source's or the
+// destination's: the copy gives the connection up once the server has been
+// silent for the limit, says so, and the destination keeps its rows.
+TEST(PgRefusal, AServerThatStopsAnsweringEndsTheCopyWithinTheLimit) {
+    TSilenceLimit limit(std::chrono::seconds(2));
+    for (bool plain : {false, true}) {
+        TPlainPaths paths(plain);
+        for (bool stopSource : {true, false}) {
+            SCOPED_TRACE(std::string(stopSource ? "reading the source" : "writing the destination") +
+                         (plain ? " in text" : " in binary"));
+            TPgCopyView view;
+            FillForAStall(view);
+            TStoppedServer server(stopSource ? view.ori : view.des);
+            view.onProgress = [&](const copy::TCopyProgress& progress) {
+                if (progress.rowsCopied > 20000) server.Stop();
+                return true;
+            };
+
+            std::string message = view.Copy("ORI", "origem", "DES", "alvo");
+            ASSERT_TRUE(server.Stopped());
+            EXPECT_LT(server.SinceStopped(), std::chrono::seconds(10));
+            EXPECT_TRUE(message.starts_with(kCopyFailed)) << message;
+            EXPECT_NE(message.find("foi perdida: ele não respondeu em 2 segundos"), std::string::npos) << message;
+            EXPECT_FALSE(view.DbDes.InTransaction());
+            auto closing = std::chrono::steady_clock::now();
+            view.DbOri.Close();
+            view.DbDes.Close();
+            EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(1));
+            server.Resume();
+            EXPECT_EQ(view.des.Query("SELECT * FROM alvo"), (std::vector<std::vector<std::string>>{{"1", "velho"}}));
+        }
+    }
+}
+
+// While a copy waits on a silent server, the window's handler runs every
+// tick; when it throws (the user's Cancelar), the copy ends at once with its
+// exception, and closing the connections afterwards does not wait either.
+TEST(PgRefusal, AHandlerThatThrowsEndsAWaitAtOnce) {
+    TPgCopyView view;
+    FillForAStall(view);
+    TStoppedServer server(view.des);
+    view.onProgress = [&](const copy::TCopyProgress& progress) {
+        if (progress.rowsCopied > 20000) server.Stop();
+        return true;
+    };
+    int ticksStopped = 0;
+    dbaccess::TWaitScope scope([&] {
+        if (server.Stopped() && ++ticksStopped > 3) throw std::runtime_error("Cópia cancelada pelo usuário.");
+    });
+
+    std::string message = view.Copy("ORI", "origem", "DES", "alvo");
+    ASSERT_TRUE(server.Stopped());
+    EXPECT_LT(server.SinceStopped(), std::chrono::seconds(3));
+    EXPECT_EQ(message, std::string(kCopyFailed) + "Cópia cancelada pelo usuário.");
+    auto closing = std::chrono::steady_clock::now();
+    view.DbDes.Rollback();
+    view.DbDes.Close();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(1));
+    server.Resume();
+    EXPECT_EQ(view.des.Query("SELECT * FROM alvo"), (std::vector<std::vector<std::string>>{{"1", "velho"}}));
+}
+
+// COPY runs no rules: into a table with an INSERT rule the rows go by INSERT
+// statements, so a rule that keeps an audit logs every row.
+TEST(PgRefusal, InsertRulesActOnEveryCopiedRow) {
+    for (bool plain : {false, true}) {
+        TPlainPaths paths(plain);
+        SCOPED_TRACE(plain ? "in text" : "in binary");
+        TPgCopyView view;
+        view.ori.Exec(
+            "CREATE TABLE origem (id integer PRIMARY KEY, nome text, extra text);"
+            "INSERT INTO origem SELECT i, E'linha\\t' || i, CASE WHEN i % 7 = 0 THEN NULL ELSE '\\\\' END "
+            "FROM generate_series(1, 250) i");
+        view.des.Exec(
+            "CREATE TABLE alvo (id integer PRIMARY KEY, nome text, extra text DEFAULT 'padrão');"
+            "INSERT INTO alvo VALUES (1, 'velho', NULL);"
+            "CREATE TABLE auditoria (id integer, nome text);"
+            "CREATE RULE audita AS ON INSERT TO alvo DO ALSO INSERT INTO auditoria VALUES (NEW.id, NEW.nome)");
+
+        EXPECT_EQ(view.Copy("ORI", "origem", "DES", "alvo"), testsupport::kCopied);
+        const std::string rows = "SELECT id, nome, coalesce(extra, 'padrão') FROM origem ORDER BY id";
+        EXPECT_EQ(view.des.Query("SELECT * FROM alvo ORDER BY id"), view.ori.Query(rows));
+        EXPECT_EQ(view.des.Query("SELECT * FROM auditoria ORDER BY id"),
+                  view.ori.Query("SELECT id, nome FROM origem ORDER BY id"));
+    }
+}
+
+// A time keeps the time a person reads: between two zoned columns the instant
+// stays; a time without a zone going into a zoned column is that time in the
+// destination server's TimeZone, and an instant going into a column without a
+// zone is its time there, as the server's own casts give; SQLite, which keeps
+// no zone, gets an instant as UTC's time. The two databases have zones of their
+// own, and São Paulo still kept summer time in 2018.
+TEST(PgRefusal, DatesAndTimesKeepTheTimeAPersonReads) {
+    for (bool plain : {false, true}) {
+        TPlainPaths paths(plain);
+        SCOPED_TRACE(plain ? "in text" : "in binary");
+        TPgCopyView view;
+        view.ori.Exec("ALTER DATABASE \"" + view.ori.Name() + "\" SET TimeZone = 'Asia/Tokyo'");
+        view.des.Exec("ALTER DATABASE \"" + view.des.Name() + "\" SET TimeZone = 'America/Sao_Paulo'");
+        // Named by their source's zone and then their destination's.
+        view.ori.Exec(
+            "CREATE TABLE momentos (id integer PRIMARY KEY, livre_livre timestamp, zona_livre timestamptz, "
+            "livre_zona timestamp, zona_zona timestamptz);"
+            "INSERT INTO momentos VALUES "
+            "(1, '2024-07-01 00:00', '2024-07-01 00:00+00', '2024-07-01 00:00', '2024-07-01 00:00+00'),"
+            "(2, '2018-01-15 12:00:00.25', '2018-01-15 12:00:00.25+00', '2018-01-15 12:00:00.25', "
+            " '2018-01-15 12:00:00.25+00')");
+        view.des.Exec(
+            "CREATE TABLE momentos (id integer PRIMARY KEY, livre_livre timestamp, zona_livre timestamp, "
+            "livre_zona timestamptz, zona_zona timestamptz)");
+        view.lite.Exec(
+            "CREATE TABLE momentos (id INTEGER PRIMARY KEY, livre_livre DATETIME, zona_livre DATETIME, "
+            "livre_zona DATETIME, zona_zona DATETIME)");
+
+        ASSERT_EQ(view.Copy("ORI", "momentos", "DES", "momentos"), testsupport::kCopied);
+        using TRows = std::vector<std::vector<std::string>>;
+        EXPECT_EQ(view.des.Query("SELECT livre_livre, zona_livre, livre_zona AT TIME ZONE 'UTC', "
+                                 "zona_zona AT TIME ZONE 'UTC' FROM momentos ORDER BY id"),
+                  (TRows{{"2024-07-01 00:00:00", "2024-06-30 21:00:00", "2024-07-01 03:00:00", "2024-07-01 00:00:00"},
+                         {"2018-01-15 12:00:00.25", "2018-01-15 10:00:00.25", "2018-01-15 14:00:00.25",
+                          "2018-01-15 12:00:00.25"}}));
+
+        ASSERT_EQ(view.CopyAfresh("ORI", "momentos", "LITE", "momentos"), testsupport::kCopied);
+        EXPECT_EQ(view.lite.Query("SELECT livre_livre, zona_livre, zona_zona FROM momentos ORDER BY id"),
+                  (TRows{{"2024-07-01 00:00:00", "2024-07-01 00:00:00", "2024-07-01 00:00:00"},
+                         {"2018-01-15 12:00:00.250", "2018-01-15 12:00:00.250", "2018-01-15 12:00:00.250"}}));
+    }
+}
