@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,6 +20,8 @@ TConnectBox::TConnectBox(QWidget* owner, const std::string& aliasName) : QDialog
     setModal(true);
 
     TextLabel = new QLabel(QString::fromStdString(dbaccess::Format(kConnecting, {aliasName})), this);
+    // Wide enough for its caption beside the title bar's buttons, as the progress box is.
+    TextLabel->setMinimumWidth(QFontMetrics(TextLabel->font()).averageCharWidth() * 40);
     Bar = new QProgressBar(this);
     Bar->setRange(0, 0);
     Bar->setTextVisible(false);

@@ -188,6 +188,7 @@ void TF_Traslado::BtCopiarClick() {
     {
         TWaitCursor busy;
         TCopyMonitor::TRun run(*m_copyMonitor);
+        TCloseRequestWatch closeRequests(*this, [this] { AskToClose(); });
         copy::RunCopy(*this);
     }
     CloseIfAsked();
@@ -233,6 +234,7 @@ bool TF_Traslado::ConnectSide(TSide side) {
     try {
         TWaitCursor busy;
         TConnectWait wait(*this, aliasName);
+        TCloseRequestWatch closeRequests(*this, [this] { AskToClose(); });
         m_connectWait = &wait;
         struct TForget {
             TConnectWait*& wait;
@@ -245,6 +247,12 @@ bool TF_Traslado::ConnectSide(TSide side) {
         FocusControl(*parts.databaseBox);
         return false;
     }
+}
+
+void TF_Traslado::AskToClose() {
+    m_closeAsked = true;
+    if (m_connectWait) m_connectWait->Cancel();
+    m_copyMonitor->Cancel();
 }
 
 void TF_Traslado::CloseIfAsked() {
@@ -404,9 +412,7 @@ void TF_Traslado::closeEvent(QCloseEvent* event) {
     // answered.
     if (m_copyMonitor->Running() || m_connectWait) {
         event->ignore();
-        m_closeAsked = true;
-        if (m_connectWait) m_connectWait->Cancel();
-        m_copyMonitor->Cancel();
+        AskToClose();
         return;
     }
     // A failing FormClose leaves the dialog open; the failure goes to the error box.

@@ -112,6 +112,9 @@ private:
     TSideParts Side(copy::TSide side);
     // The connection step; false when its connect failed (its message shown).
     bool ConnectSide(copy::TSide side);
+    // A close request while a handler waits on a database: the wait stops as
+    // Cancelar stops it, and the dialog closes once the handler has ended.
+    void AskToClose();
     // Closes the dialog from the loop when a close request came while a
     // handler waited on a database.
     void CloseIfAsked();

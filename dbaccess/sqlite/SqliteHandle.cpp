@@ -32,14 +32,19 @@ thread_local TClock::time_point t_nextWait;
 thread_local std::exception_ptr t_stopped;
 
 // An exception must not cross SQLite's own code: it is kept, and a non-zero
-// answer makes SQLite stop the statement with SQLITE_INTERRUPT.
-int OnProgress(void*) {
+// answer makes SQLite stop the statement with SQLITE_INTERRUPT. Not inside a
+// transaction, though: SQLite would roll the whole transaction back with a
+// stopped write, and what the caller wrote next would go in outside any
+// transaction. There the statement runs on, and the caller's next wait or
+// report, which throws again, stops the work.
+int OnProgress(void* db) {
     const TClock::time_point now = TClock::now();
     if (now < t_nextWait) return 0;
     t_nextWait = now + kWaitTick;
     try {
         WhileWaiting();
     } catch (...) {
+        if (!sqlite3_get_autocommit(static_cast<sqlite3*>(db))) return 0;
         t_stopped = std::current_exception();
         return 1;
     }
@@ -88,7 +93,7 @@ std::shared_ptr<TSqliteHandle> TSqliteHandle::Open(const std::filesystem::path& 
     std::shared_ptr<TSqliteHandle> handle(new TSqliteHandle(db, key));
     if (rc != SQLITE_OK) throw EDatabaseError(Format(msg::kFileUnopenable, {path.string(), ErrorText(db, rc)}));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    sqlite3_progress_handler(db, kProgressSteps, OnProgress, nullptr);
+    sqlite3_progress_handler(db, kProgressSteps, OnProgress, db);
     sqlite3_extended_result_codes(db, 1);
     // Opening is lazy in SQLite: reading the schema tells a database from another file.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);

@@ -15,8 +15,8 @@ namespace dbaccess::sqlite {
 // (another program holding the file, a broken reference).
 std::string ErrorText(sqlite3* db, int rc);
 // Throws the engine's failure for a failed call; a statement that the wait
-// handler stopped (dbaccess::WhileWaiting threw, so SQLite interrupted it)
-// throws what the handler threw instead.
+// handler stopped (dbaccess::WhileWaiting threw while no transaction was open,
+// so SQLite interrupted it) throws what the handler threw instead.
 [[noreturn]] void ThrowError(sqlite3* db, int rc);
 
 // Turns an SQLite result code into the engine's failure, with the database's text.

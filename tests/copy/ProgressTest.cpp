@@ -139,6 +139,28 @@ TEST(CopyProgress, AStopWhileEmptyingCopiesNoRow) {
     EXPECT_EQ(harness.des.Scalar("SELECT count(*) FROM dst"), "1499003");
 }
 
+TEST(CopyProgress, AStopAmongFastRowsLeavesOnlyTheOldRows) {
+    // A source that keeps a log is copied row by row, fast: the stop may come
+    // from inside the database's writing of the rows, and must not let any
+    // row in outside the transaction that it ends.
+    TCopyHarness harness;
+    harness.ori.Exec(
+        "PRAGMA journal_mode = WAL; CREATE TABLE src (id INTEGER PRIMARY KEY, nome VARCHAR(20));"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+        "INSERT INTO src SELECT i, 'nova ' || i FROM n");
+    harness.des.Exec(
+        "CREATE TABLE dst (id INTEGER PRIMARY KEY, nome VARCHAR(20));"
+        "INSERT INTO dst VALUES (900000, 'velha'), (900001, 'velha')");
+    for (int stopAfter : {1, 20000, 150000}) {
+        harness.onProgress = [&](const copy::TCopyProgress& progress) { return progress.rowsCopied < stopAfter; };
+        harness.Copy("src", "dst");
+        EXPECT_EQ(harness.messages, std::vector<std::string>{kCancelled}) << stopAfter;
+        EXPECT_EQ(harness.des.Query("SELECT id, nome FROM dst ORDER BY id"),
+                  (Rows{{"900000", "velha"}, {"900001", "velha"}}))
+            << stopAfter;
+    }
+}
+
 // Where the user stops the copy: the report that answers "stop".
 struct TCancelCase {
     const char* name;
