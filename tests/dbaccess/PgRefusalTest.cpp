@@ -9,7 +9,6 @@
 #include "PgCopyView.h"
 #include "copy/CopyRun.h"
 #include "dbaccess/Engine.h"
-#include "dbaccess/Waiting.h"
 
 using testsupport::kCopyFailed;
 using testsupport::TPgCopyView;
@@ -151,21 +150,20 @@ TEST(PgRefusal, AServerThatStopsAnsweringEndsTheCopyWithinTheLimit) {
     }
 }
 
-// While a copy waits on a silent server, the window's handler runs every
-// tick; when it throws (the user's Cancelar), the copy ends at once with its
-// exception, and closing the connections afterwards does not wait either.
-TEST(PgRefusal, AHandlerThatThrowsEndsAWaitAtOnce) {
+// While a copy waits on a silent server, the copy tells its view every
+// tick; when the user cancels there, the copy ends at once with the cancel,
+// and closing the connections afterwards does not wait either.
+TEST(PgRefusal, ACancelWhileTheServerIsSilentEndsTheCopyAtOnce) {
     TPgCopyView view;
     FillForAStall(view);
     TStoppedServer server(view.des);
-    view.onProgress = [&](const copy::TCopyProgress& progress) {
-        if (progress.rowsCopied > 20000) server.Stop();
-        return true;
-    };
+    // The copy's own handler tells the view while it waits; the view answers
+    // that the user cancelled a few ticks after the server went silent.
     int ticksStopped = 0;
-    dbaccess::TWaitScope scope([&] {
-        if (server.Stopped() && ++ticksStopped > 3) throw std::runtime_error("Cópia cancelada pelo usuário.");
-    });
+    view.onProgress = [&](const copy::TCopyProgress& progress) {
+        if (progress.rowsCopied > 20000 && !server.Stopped()) server.Stop();
+        return !(server.Stopped() && ++ticksStopped > 3);
+    };
 
     std::string message = view.Copy("ORI", "origem", "DES", "alvo");
     ASSERT_TRUE(server.Stopped());
