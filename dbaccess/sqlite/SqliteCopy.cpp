@@ -1,3 +1,4 @@
+#include "dbaccess/Ascii.h"
 #include "SqliteCopy.h"
 
 #include <cctype>
@@ -234,9 +235,7 @@ std::string JournalMode(TSqliteHandle& handle) {
         TStatement statement = handle.Prepare("PRAGMA journal_mode");
         if (sqlite3_step(statement.get()) != SQLITE_ROW) return {};
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
-        std::string mode = text ? text : "";
-        for (char& c : mode) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return mode;
+        return AsciiLowercase(text ? text : "");
     } catch (const std::exception&) {
         return {};
     }
