@@ -53,10 +53,6 @@ void TDatabase::Close() {
     m_connection.reset();
 }
 
-std::string TDatabase::EngineType() const {
-    return m_connection ? m_connection->Capabilities().engineType : std::string();
-}
-
 void TDatabase::StartTransaction() {
     TDriverConnection& connection = Connection();
     if (!connection.Capabilities().readCommitted && TransIsolation != tiDirtyRead) {

@@ -24,7 +24,7 @@ protected:
     ~TDataSetLink() = default;
 };
 
-enum TTransIsolation { tiDirtyRead, tiReadCommitted, tiRepeatableRead };
+enum TTransIsolation { tiDirtyRead, tiReadCommitted };
 
 // A database connection, known in the session by its DatabaseName.
 class TDatabase {
@@ -59,9 +59,6 @@ public:
     // Connection parameters; the login stores "USER NAME" here.
     std::map<std::string, std::string> Params;
     void SetOnLogin(TLoginHandler handler) { m_onLogin = std::move(handler); }
-
-    // The database type of the engine for the connected alias.
-    std::string EngineType() const;
 
     // Fails, prefixed with the component's name, when a transaction is already
     // active or the database is one of local file tables.

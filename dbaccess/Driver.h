@@ -11,6 +11,7 @@
 #include "AliasConfig.h"
 #include "ExclusiveUse.h"
 #include "FieldType.h"
+#include "StoredValue.h"
 #include "Variant.h"
 
 namespace dbaccess {
@@ -93,11 +94,16 @@ public:
     // none. Never counts the rows, so it may be off either way.
     virtual std::optional<std::int64_t> EstimatedRowCount() const { return std::nullopt; }
 
-    // Reads the current row's column as the kind of its type code, or a number
-    // of ftFloat, ftCurrency or ftBCD that the kind would change as its exact
-    // decimal text; fails with "Valor inválido para o campo '%s'" when the
-    // stored value does not convert.
-    virtual void Read(int column, TVariant& out) = 0;
+    // What the database stored in the current row's column (null past the
+    // end), decoded from its storage but not yet converted: the reading table
+    // (Reading.h) decides what it becomes. It stays valid until the table is
+    // next used. Fails naming the field only for something that is no value
+    // of the database's format (RefuseStored), naming the file for damage.
+    virtual TStoredValue Stored(int column);
+    // The current row's column as the kind of its type code: ReadStored of
+    // Stored(column). A driver not yet moved onto Stored converts by itself
+    // here, with the same results and texts.
+    virtual void Read(int column, TVariant& out);
 
     // Deletes every row, inside the connection's transaction if one is active.
     virtual void Empty() = 0;

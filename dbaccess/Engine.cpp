@@ -1,3 +1,4 @@
+#include "Ascii.h"
 #include "Engine.h"
 
 #include <algorithm>
@@ -33,9 +34,7 @@ std::unique_ptr<TDriverConnection> TEngine::Connect(const std::string& aliasName
     if (!alias) throw EDatabaseError(Format(msg::kAliasUnknown, {aliasName}));
     auto type = alias->Value("TYPE");
     if (!type || type->empty()) throw EDatabaseError(Format(msg::kAliasNoType, {alias->name}));
-    std::string key = *type;
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::string key = AsciiUppercase(*type);
     auto driver = m_drivers.find(key);
     if (driver == m_drivers.end()) throw EDatabaseError(Format(msg::kAliasBadType, {alias->name, *type}));
     return driver->second->Connect(*alias, login);

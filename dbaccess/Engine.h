@@ -22,7 +22,6 @@ public:
 
     // Reads the alias configuration, once; fails with EDBEngineError.
     void Start();
-    bool Started() const { return m_config.has_value(); }
     // Forgets the configuration, so the next Start reads it again.
     void Stop();
 

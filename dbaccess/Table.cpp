@@ -22,11 +22,6 @@ void TTable::SetTableName(const std::string& tableName) {
     m_tableName = tableName;
 }
 
-TDataSetState TTable::State() const {
-    if (!Active()) return dsInactive;
-    return m_appending ? dsInsert : dsBrowse;
-}
-
 TDatabase& TTable::Database() const {
     TDatabase* database = Engine().FindDatabase(m_databaseName);
     if (!database) throw EDatabaseError(m_name + ": " + Format(msg::kDatabaseNotFound, {m_databaseName}));

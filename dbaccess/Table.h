@@ -15,8 +15,6 @@
 
 namespace dbaccess {
 
-enum TDataSetState { dsInactive, dsBrowse, dsInsert };
-
 // A table of the connection named by DatabaseName: a cursor over its rows, its
 // fields, and the append and post of new rows.
 class TTable : private TDataSetLink {
@@ -37,7 +35,6 @@ public:
     void SetTableName(const std::string& tableName);
 
     bool Active() const { return m_cursor != nullptr; }
-    TDataSetState State() const;
     // Connects the database first when it is disconnected; stands on the first row.
     void Open();
     // Discards an unposted new row. Never fails.

@@ -6,18 +6,10 @@
 
 #include "dbaccess/Variant.h"
 
-// The binary field values of Visual FoxPro and dBASE 7, from the bytes of the
-// record. Each takes exactly the bytes of its field (4 or 8, as it says).
+// The binary field values of Visual FoxPro and dBASE 7 that are more than a
+// plain number in a byte order (Binary.h), from the bytes of the record. Each
+// takes exactly the bytes of its field (4 or 8, as it says).
 namespace dbaccess::dbase {
-
-// 4 bytes, little-endian.
-std::uint32_t Uint32Le(std::string_view bytes);
-// 4 bytes, little-endian, two's complement: Visual FoxPro's I.
-std::int32_t Int32Le(std::string_view bytes);
-// 8 bytes, little-endian, two's complement: Visual FoxPro's Y, in ten-thousandths.
-std::int64_t Int64Le(std::string_view bytes);
-// 8 bytes, an IEEE double, little-endian: Visual FoxPro's B.
-double DoubleLe(std::string_view bytes);
 
 // 4 bytes, big-endian with the sign bit flipped, so that they sort as bytes:
 // dBASE 7's I and +.

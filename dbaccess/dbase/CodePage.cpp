@@ -1,3 +1,4 @@
+#include "dbaccess/Ascii.h"
 #include "CodePage.h"
 
 #include <iconv.h>
@@ -91,9 +92,8 @@ std::string CharsetOfCodePage(int codePage) {
 }
 
 std::optional<std::string> CharsetOfName(std::string_view text) {
-    std::string upper(Trimmed(text));
+    std::string upper = AsciiUppercase(Trimmed(text));
     if (upper.empty()) return std::nullopt;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::string_view name = upper;
 
     if (name == "UTF-8" || name == "UTF8") return "UTF-8";

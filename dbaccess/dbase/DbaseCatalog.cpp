@@ -1,3 +1,4 @@
+#include "dbaccess/Ascii.h"
 #include "DbaseCatalog.h"
 
 #include <algorithm>
@@ -30,11 +31,7 @@ std::vector<std::string> FileNames(const fs::path& folder) {
 // Extensions are ASCII, so their case folds without the locale.
 bool HasExtension(const std::string& fileName, const std::string& extension) {
     if (fileName.size() <= extension.size()) return false;
-    return std::equal(extension.begin(), extension.end(),
-                      fileName.end() - static_cast<std::ptrdiff_t>(extension.size()), [](char a, char b) {
-                          return std::tolower(static_cast<unsigned char>(a)) ==
-                                 std::tolower(static_cast<unsigned char>(b));
-                      });
+    return EqualsIgnoringAsciiCase(std::string_view(fileName).substr(fileName.size() - extension.size()), extension);
 }
 
 std::string Stem(const std::string& fileName, const std::string& extension) {

@@ -1,7 +1,6 @@
 #include "DbaseReader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -10,21 +9,19 @@
 #include "DbaseMessages.h"
 #include "DbaseTypes.h"
 #include "DbaseValues.h"
-#include "dbaccess/Messages.h"
+#include "dbaccess/Ascii.h"
+#include "dbaccess/Binary.h"
+#include "dbaccess/NumberText.h"
+#include "dbaccess/Reading.h"
 
 namespace dbaccess::dbase {
 
 namespace {
 
-constexpr const char* kBadValue = dbaccess::msg::kFieldBadValue;
-constexpr const char* kOutOfRange = dbaccess::msg::kFieldOutOfRange;
-
 // Visual FoxPro's system field of null flags, named in any case.
 bool IsNullFlagsName(std::string_view name) {
     constexpr std::string_view kName = "_nullflags";
-    return name.size() == kName.size() && std::equal(name.begin(), name.end(), kName.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
+    return EqualsIgnoringAsciiCase(name, kName);
 }
 
 }  // namespace
@@ -161,155 +158,95 @@ bool TDbaseReader::IsNull(int column) const {
     }
 }
 
-void TDbaseReader::Fail(const char* pattern, int column) const {
-    throw EDatabaseError(Format(pattern, {m_defs[static_cast<std::size_t>(column)].name}));
+void TDbaseReader::Refuse(int column) const {
+    RefuseStored(m_defs[static_cast<std::size_t>(column)]);
 }
 
-void TDbaseReader::ReadText(int column, std::string_view bytes, TVariant& out) {
-    if (!std::holds_alternative<std::string>(out)) out.emplace<std::string>();
-    if (!m_codePage.Decode(bytes, std::get<std::string>(out))) Fail(kBadValue, column);
+TStoredValue TDbaseReader::Text(int column, std::string_view bytes) {
+    if (!m_codePage.Decode(bytes, m_text)) Refuse(column);
+    return TStoredValue::TextIn(m_text);
 }
 
-void TDbaseReader::ReadMemo(int column, std::uint64_t block, TVariant& out) {
+TStoredValue TDbaseReader::Memo(int column, std::uint64_t block) {
     if (!m_memos) throw msg::Damaged(m_table.File().Name(), msg::kNoMemoFile);
     if (block > std::numeric_limits<std::uint32_t>::max()) {
         throw msg::Damaged(m_memos->File().Name(), Format(msg::kMemoOutOfRange, {std::to_string(block)}));
     }
-    if (m_defs[static_cast<std::size_t>(column)].type == ftMemo) {
-        m_memos->Read(static_cast<std::uint32_t>(block), m_memoBytes);
-        ReadText(column, m_memoBytes, out);
-        return;
-    }
-    // Binary contents go straight into the value, which keeps its buffer from row to row.
-    if (!std::holds_alternative<TBytes>(out)) out.emplace<TBytes>();
-    m_memos->Read(static_cast<std::uint32_t>(block), std::get<TBytes>(out).data);
+    m_memos->Read(static_cast<std::uint32_t>(block), m_memoBytes);
+    if (m_defs[static_cast<std::size_t>(column)].type == ftMemo) return Text(column, m_memoBytes);
+    return TStoredValue::BytesIn(m_memoBytes);
 }
 
-void TDbaseReader::ReadNumber(int column, std::string_view text, TVariant& out) const {
-    switch (m_defs[static_cast<std::size_t>(column)].type) {
-        case ftInteger: {
-            auto value = ParseWhole<std::int32_t>(text);
-            if (!value) Fail(kBadValue, column);
-            out = *value;
-            return;
-        }
-        case ftLargeint: {
-            auto value = ParseWhole<std::int64_t>(text);
-            if (!value) Fail(IsWholeOutOfRange(text) ? kOutOfRange : kBadValue, column);
-            out = *value;
-            return;
-        }
-        case ftBCD: {
-            bool outOfRange = false;
-            auto value = ParseFixed(text, outOfRange);
-            if (!value) Fail(outOfRange ? kOutOfRange : kBadValue, column);
-            out = *value;
-            return;
-        }
-        default: {
-            auto value = ParseDecimal(text);
-            if (!value) Fail(kBadValue, column);
-            // More digits than a double keeps: no exact reading, so no reading.
-            if (!HoldsExactly(*value, text)) Fail(kOutOfRange, column);
-            out = *value;
-            return;
-        }
-    }
-}
-
-void TDbaseReader::Read(int column, TVariant& out) {
-    if (IsNull(column)) {
-        out = TNull{};
-        return;
-    }
+TStoredValue TDbaseReader::Stored(int column) {
+    if (IsNull(column)) return TStoredValue::Null();
     std::string_view bytes = Bytes(column);
-    switch (m_reads[static_cast<std::size_t>(column)].storage) {
+    const TStorage storage = m_reads[static_cast<std::size_t>(column)].storage;
+    switch (storage) {
         case stText:
             // Text is padded with blanks; leading ones are the value's own.
-            if (m_defs[static_cast<std::size_t>(column)].type == ftBlob) {
-                AssignBytes(out, TrimEnd(bytes));
-            } else {
-                ReadText(column, TrimEnd(bytes), out);
-            }
-            return;
+            if (m_defs[static_cast<std::size_t>(column)].type == ftBlob) return TStoredValue::Bytes(TrimEnd(bytes));
+            return Text(column, TrimEnd(bytes));
         case stVarText:
         case stVarBytes: {
             auto value = VarValue(column);
-            if (!value) Fail(kBadValue, column);
-            if (m_reads[static_cast<std::size_t>(column)].storage == stVarBytes) {
-                AssignBytes(out, *value);
-            } else {
-                ReadText(column, *value, out);
-            }
-            return;
+            if (!value) Refuse(column);
+            if (storage == stVarBytes) return TStoredValue::Bytes(*value);
+            return Text(column, *value);
         }
         case stNumber:
-            ReadNumber(column, Trim(bytes), out);
-            return;
+            // N keeps decimals exactly: the reading table decides what they fit.
+            return TStoredValue::DecimalText(Trim(bytes));
         case stFloat: {
-            auto value = ParseDecimal(Trim(bytes));
-            if (!value) Fail(kBadValue, column);
-            out = *value;
-            return;
+            // F is a float in text: read as the nearest double, as dBASE does.
+            auto value = DecimalTextToDouble(Trim(bytes));
+            if (!value) Refuse(column);
+            return TStoredValue::Double(*value);
         }
         case stLogical: {
-            char mark = Trim(bytes).front();
-            if (mark == 'T' || mark == 't' || mark == 'Y' || mark == 'y')
-                out = true;
-            else if (mark == 'F' || mark == 'f' || mark == 'N' || mark == 'n')
-                out = false;
-            else
-                Fail(kBadValue, column);
-            return;
+            char mark = AsciiUpper(Trim(bytes).front());
+            if (mark != 'T' && mark != 'Y' && mark != 'F' && mark != 'N') Refuse(column);
+            return TStoredValue::Boolean(mark == 'T' || mark == 'Y');
         }
         case stDate: {
             auto value = ParseDbaseDate(Trim(bytes));
-            if (!value) Fail(kBadValue, column);
-            out = *value;
-            return;
+            if (!value) Refuse(column);
+            return TStoredValue::DateTime(*value);
         }
         case stMemoBlock: {
             std::string_view digits = Trim(bytes);
             std::uint64_t block = 0;
             auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), block);
-            if (ec != std::errc() || end != digits.data() + digits.size()) Fail(kBadValue, column);
-            ReadMemo(column, block, out);
-            return;
+            if (ec != std::errc() || end != digits.data() + digits.size()) Refuse(column);
+            return Memo(column, block);
         }
         case stMemoBlockLe:
-            ReadMemo(column, Uint32Le(bytes), out);
-            return;
+            return Memo(column, LoadLe<std::uint32_t>(bytes));
         case stIntegerLe:
-            out = Int32Le(bytes);
-            return;
+            return TStoredValue::Integer(LoadLe<std::int32_t>(bytes));
         case stSortableLong:
-            out = SortableInt32(bytes);
-            return;
+            return TStoredValue::Integer(SortableInt32(bytes));
         case stDoubleLe:
         case stSortableDouble: {
-            double value = m_reads[static_cast<std::size_t>(column)].storage == stDoubleLe ? DoubleLe(bytes)
-                                                                                           : SortableDouble(bytes);
+            double value = storage == stDoubleLe ? LoadLe<double>(bytes) : SortableDouble(bytes);
             // No SQL database keeps an infinity or a NaN as a number.
-            if (!std::isfinite(value)) Fail(kBadValue, column);
-            out = value;
-            return;
+            if (!std::isfinite(value)) Refuse(column);
+            return TStoredValue::Double(value);
         }
         case stCurrency:
-            out = TBcd{Int64Le(bytes)};
-            return;
+            // Ten-thousandths, as exact decimal text.
+            m_text = FormatBcd(TBcd{LoadLe<std::int64_t>(bytes)});
+            return TStoredValue::DecimalText(m_text);
         case stJulianDateTime:
         case stTimestamp: {
-            auto value = m_reads[static_cast<std::size_t>(column)].storage == stJulianDateTime ? JulianDateTime(bytes)
-                                                                                               : Dbase7Timestamp(bytes);
-            if (!value) Fail(kBadValue, column);
-            out = *value;
-            return;
+            auto value = storage == stJulianDateTime ? JulianDateTime(bytes) : Dbase7Timestamp(bytes);
+            if (!value) Refuse(column);
+            return TStoredValue::DateTime(*value);
         }
         case stSystem:
         case stRaw:
-            AssignBytes(out, bytes);
-            return;
+            break;
     }
+    return TStoredValue::Bytes(bytes);
 }
 
 }  // namespace dbaccess::dbase

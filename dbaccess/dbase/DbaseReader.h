@@ -9,6 +9,7 @@
 #include "DbfFile.h"
 #include "MemoFile.h"
 #include "dbaccess/Driver.h"
+#include "dbaccess/StoredValue.h"
 
 namespace dbaccess::dbase {
 
@@ -39,12 +40,12 @@ public:
 
     // The current record's column; null at the end.
     bool IsNull(int column) const;
-    // Reads the current record's column as the kind of its type code; fails with
-    // "Valor inválido para o campo '%s'" when the stored text does not convert,
-    // with "Valor do campo '%s' está fora de faixa" for a number that the
-    // field's kind cannot hold exactly, and naming the memo file when a memo
-    // cannot be read.
-    void Read(int column, TVariant& out);
+    // What the current record holds in the column, decoded from the file's
+    // form: text converted to UTF-8, N fields as exact decimal text, binary
+    // numbers and dates as theirs. Fails with "Valor inválido para o campo
+    // '%s'" for bytes that are no value of the field's form, and naming the
+    // memo file when a memo cannot be read. Valid until the next call.
+    TStoredValue Stored(int column);
 
 private:
     // How to read one field of the engine's: where the record holds it, and
@@ -56,14 +57,13 @@ private:
         int nullBit = -1;
     };
 
-    [[noreturn]] void Fail(const char* pattern, int column) const;
+    [[noreturn]] void Refuse(int column) const;
     std::string_view Bytes(int column) const;
     bool FlagSet(int bit) const;
     // A V or Q field's value; nullopt when the length it gives cannot be.
     std::optional<std::string_view> VarValue(int column) const;
-    void ReadText(int column, std::string_view bytes, TVariant& out);
-    void ReadNumber(int column, std::string_view text, TVariant& out) const;
-    void ReadMemo(int column, std::uint64_t block, TVariant& out);
+    TStoredValue Text(int column, std::string_view bytes);
+    TStoredValue Memo(int column, std::uint64_t block);
 
     TDbfFile m_table;
     std::optional<TMemoFile> m_memos;
@@ -72,7 +72,8 @@ private:
     std::vector<TFieldRead> m_reads;  // by field
     std::size_t m_nullFlagsOffset = 0;
     const char* m_record = nullptr;
-    std::string m_memoBytes;  // reused for every memo of text
+    std::string m_memoBytes;  // the last memo read
+    std::string m_text;       // the last text decoded, or currency written
 };
 
 }  // namespace dbaccess::dbase

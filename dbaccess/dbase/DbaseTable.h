@@ -30,7 +30,7 @@ public:
     void First() override { m_reader->First(); }
     void Next() override { m_reader->Next(); }
     bool Eof() const override { return m_reader->Eof(); }
-    void Read(int column, TVariant& out) override { m_reader->Read(column, out); }
+    TStoredValue Stored(int column) override { return m_reader->Stored(column); }
     // The header's record count, deleted records included.
     std::optional<std::int64_t> EstimatedRowCount() const override;
     // The files are only read: both fail and leave them untouched.

@@ -58,6 +58,7 @@
 // decimal places byte, so the long reading is taken only when it, and not the
 // plain one, adds up to the record size.
 
+#include "dbaccess/Binary.h"
 #include "DbfFile.h"
 
 #include <algorithm>
@@ -119,12 +120,11 @@ constexpr TMemoCandidate kDbaseIVMemos[] = {{".dbt", mfDbaseIV}};
 constexpr TMemoCandidate kFoxProMemos[] = {{".fpt", mfFoxPro}};
 
 std::uint32_t Le16(const char* at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(at[0])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(at[1])) << 8;
+    return LoadLe<std::uint16_t>({at, 2});
 }
 
 std::uint32_t Le32(const char* at) {
-    return Le16(at) | Le16(at + 2) << 16;
+    return LoadLe<std::uint32_t>({at, 4});
 }
 
 std::string Hex(unsigned char byte) {

@@ -23,6 +23,7 @@
 // of a sparse file. What a damaged file claims is checked against that before
 // anything is allocated, so memory follows the real memo, not the claim.
 
+#include "dbaccess/Binary.h"
 #include "MemoFile.h"
 
 #include <algorithm>
@@ -46,17 +47,15 @@ constexpr std::size_t kFoxProPrefix = 8;
 constexpr std::uint32_t kFoxProLastType = 2;  // 0 picture, 1 text, 2 object
 
 std::uint32_t Le16(const char* at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(at[0])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(at[1])) << 8;
+    return LoadLe<std::uint16_t>({at, 2});
 }
 
 std::uint32_t Be16(const char* at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(at[0])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(at[1]));
+    return LoadBe<std::uint16_t>({at, 2});
 }
 
 std::uint32_t Be32(const char* at) {
-    return Be16(at) << 16 | Be16(at + 2);
+    return LoadBe<std::uint32_t>({at, 4});
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "dbaccess/Ascii.h"
 #include "SqliteCatalog.h"
 
 #include <algorithm>
@@ -17,12 +18,6 @@ constexpr const char* kOrdinaryTables =
 std::string_view ColumnText(sqlite3_stmt* statement, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     return {text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
-}
-
-std::string Upper(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return result;
 }
 
 // The ordinary tables' names, in the order the query gives them.
@@ -76,7 +71,7 @@ TSqliteColumns ReadColumns(TSqliteHandle& handle, const std::string& tableName) 
     auto schema = handle.Prepare("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?1");
     sqlite3_bind_text(schema.get(), 1, tableName.data(), static_cast<int>(tableName.size()), SQLITE_STATIC);
     std::string createSql;
-    if (sqlite3_step(schema.get()) == SQLITE_ROW) createSql = Upper(ColumnText(schema.get(), 0));
+    if (sqlite3_step(schema.get()) == SQLITE_ROW) createSql = AsciiUppercase(ColumnText(schema.get(), 0));
     bool autoIncrement = createSql.find("AUTOINCREMENT") != std::string::npos;
 
     auto info = handle.Prepare(
@@ -109,7 +104,7 @@ TSqliteColumns ReadColumns(TSqliteHandle& handle, const std::string& tableName) 
             keyColumns.push_back(static_cast<int>(defs.size()));
         }
         defs.push_back(std::move(def));
-        declaredTypes.push_back(Upper(declared));
+        declaredTypes.push_back(AsciiUppercase(declared));
     }
     check(handle.Db(), rc);
     if (defs.empty()) throw EDatabaseError(Format(msg::kTableNotFound, {tableName}));

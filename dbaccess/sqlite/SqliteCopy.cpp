@@ -1,3 +1,4 @@
+#include "dbaccess/Ascii.h"
 #include "SqliteCopy.h"
 
 #include <cctype>
@@ -131,10 +132,10 @@ bool PassedAsStored(sqlite3_context* context, const TFieldDef& def, TLane lane, 
 }
 
 struct TPairState {
-    TPairState(TCopyState& copyState, const TFieldDef& sourceField, bool readsText, const TFieldDef& destinationField, bool hasDefault)
+    TPairState(TCopyState& copyState, const TFieldDef& sourceField, TReadKind sourceKind, const TFieldDef& destinationField, bool hasDefault)
         : state(copyState),
           sourceDef(sourceField),
-          asText(readsText),
+          readKind(sourceKind),
           destinationDef(destinationField),
           // A row by row copy leaves the column unwritten for a null: the table
           // then fills in its default, or refuses a required column.
@@ -144,7 +145,7 @@ struct TPairState {
 
     TCopyState& state;
     const TFieldDef& sourceDef;
-    bool asText;
+    TReadKind readKind;
     const TFieldDef& destinationDef;
     bool nullRefused;
     TVariant value;  // the source's, as read
@@ -177,7 +178,7 @@ void ValueFunction(sqlite3_context* context, int /*count*/, sqlite3_value** argu
     }
     if (PassedAsStored(context, pair.destinationDef, pair.lane, arguments[0], pair.dateText)) return;
     try {
-        ReadValue(arguments[0], pair.sourceDef, pair.asText, pair.value);
+        ReadStored(pair.sourceDef, StoredValue(arguments[0], pair.readKind), pair.value);
         // A column nobody may write lets only nulls by, which filter no row out.
         if (pair.destinationDef.readOnly && !IsNull(pair.value)) pair.column.Slot();
         if (IsNull(pair.value)) {
@@ -234,9 +235,7 @@ std::string JournalMode(TSqliteHandle& handle) {
         TStatement statement = handle.Prepare("PRAGMA journal_mode");
         if (sqlite3_step(statement.get()) != SQLITE_ROW) return {};
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
-        std::string mode = text ? text : "";
-        for (char& c : mode) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return mode;
+        return AsciiLowercase(text ? text : "");
     } catch (const std::exception&) {
         return {};
     }
@@ -286,7 +285,7 @@ bool CopyInSqlite(TSqliteTable& source, TSqliteTable& destination, const std::ve
         const TFieldDef& from = source.FieldDefs()[static_cast<std::size_t>(pairs[k].source)];
         const TFieldDef& to = destination.FieldDefs()[static_cast<std::size_t>(pairs[k].destination)];
         auto& pair = state.pairs.emplace_back(std::make_unique<TPairState>(
-            state, from, source.ReadsText(pairs[k].source), to, destination.HasDefault(pairs[k].destination)));
+            state, from, source.ReadKindOf(pairs[k].source), to, destination.HasDefault(pairs[k].destination)));
         pair->index = k;
         pair->lane = LaneOf(from, to, transfer.MovesGenericValue(k));
         const std::string column = QuoteIdentifier(from.name);

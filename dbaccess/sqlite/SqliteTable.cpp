@@ -18,7 +18,7 @@ TSqliteTable::TSqliteTable(std::shared_ptr<TSqliteHandle> handle, const std::str
     m_select = m_handle->Prepare(columns.select);
     m_orderBy = std::move(columns.orderBy);
     m_hasDefault = std::move(columns.hasDefault);
-    for (const auto& def : m_defs) m_textColumns.push_back(ReadsAsText(def.type));
+    for (const auto& def : m_defs) m_readKinds.push_back(ReadKind(def.type));
     m_writer = std::make_unique<TSqliteWriter>(m_handle, m_name, m_defs);
     m_estimatedRows = StatisticsRowCount(*m_handle, m_name);
     First();
@@ -68,14 +68,10 @@ void TSqliteTable::Resume() {
     while (!m_eof && m_position < row) Step();
 }
 
-void TSqliteTable::Read(int column, TVariant& out) {
+TStoredValue TSqliteTable::Stored(int column) {
     if (m_released) Resume();
-    if (m_eof) {
-        out = TNull{};
-        return;
-    }
-    auto index = static_cast<std::size_t>(column);
-    ReadValue(m_select.get(), column, m_defs[index], m_textColumns[index] != 0, out);
+    if (m_eof) return TStoredValue::Null();
+    return StoredValue(m_select.get(), column, m_readKinds[static_cast<std::size_t>(column)]);
 }
 
 void TSqliteTable::Empty() {

@@ -9,6 +9,7 @@
 #include "SqliteHandle.h"
 #include "SqliteWriter.h"
 #include "dbaccess/Driver.h"
+#include "dbaccess/Reading.h"
 
 namespace dbaccess::sqlite {
 
@@ -27,7 +28,7 @@ public:
     void Next() override;
     bool Eof() const override { return m_eof; }
     void ReleaseRead() noexcept override;
-    void Read(int column, TVariant& out) override;
+    TStoredValue Stored(int column) override;
     std::optional<std::int64_t> EstimatedRowCount() const override { return m_estimatedRows; }
     void Empty() override;
     void Insert(const TWrittenColumns& written, std::vector<TVariant>& row) override;
@@ -39,7 +40,7 @@ public:
     TSqliteHandle& Handle() const { return *m_handle; }
     const std::string& Name() const { return m_name; }
     const std::string& OrderBy() const { return m_orderBy; }
-    bool ReadsText(int column) const { return m_textColumns[static_cast<std::size_t>(column)] != 0; }
+    TReadKind ReadKindOf(int column) const { return m_readKinds[static_cast<std::size_t>(column)]; }
     bool HasDefault(int column) const { return m_hasDefault[static_cast<std::size_t>(column)] != 0; }
     // Whether the table's select stands on a row, which holds a read lock on the file.
     bool HoldsRead() const { return !m_eof && !m_released; }
@@ -59,7 +60,7 @@ private:
     bool m_eof = true;
     std::uint64_t m_position = 0;     // the current row, counted from 1 at First
     bool m_released = false;          // the select was reset while standing on a row
-    std::vector<char> m_textColumns;  // columns read as text, by column
+    std::vector<TReadKind> m_readKinds;  // by column
     std::unique_ptr<TSqliteWriter> m_writer;
     std::optional<std::int64_t> m_estimatedRows;
 };

@@ -1,3 +1,4 @@
+#include "dbaccess/Ascii.h"
 #include "SqliteTypes.h"
 
 #include <algorithm>
@@ -79,7 +80,7 @@ std::string Normalized(std::string_view text) {
         }
         if (blank) result += ' ';
         blank = false;
-        result += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        result += AsciiUpper(c);
     }
     return result;
 }

@@ -1,14 +1,11 @@
 #include "SqliteValues.h"
 
-#include <charconv>
 #include <cmath>
-#include <limits>
 
 #include "SqliteHandle.h"
 #include "dbaccess/DateText.h"
 #include "dbaccess/Errors.h"
 #include "dbaccess/Messages.h"
-#include "dbaccess/Text.h"
 
 namespace dbaccess::sqlite {
 
@@ -50,189 +47,43 @@ std::string_view CellBlob(const Cell& cell) {
     return {bytes ? bytes : "", static_cast<std::size_t>(cell.Bytes())};
 }
 
-// The stored value as a 64-bit integer where it is exactly one.
+// What SQLite stored, in the form the column reads: SQLite's text of any
+// value for a text column, its bytes of any value for a column of bytes, else
+// the value in its storage class.
 template <class Cell>
-std::optional<std::int64_t> ExactInteger(const Cell& cell, int storage) {
-    switch (storage) {
+TStoredValue StoredOf(const Cell& cell, TReadKind kind) {
+    if (kind == rkText) {
+        // SQLite gives no text pointer for a null, which spares asking for the storage class.
+        const auto* text = reinterpret_cast<const char*>(cell.TextPointer());
+        if (!text) return TStoredValue::Null();
+        return TStoredValue::Text({text, static_cast<std::size_t>(cell.Bytes())});
+    }
+    switch (cell.Type()) {
+        case SQLITE_NULL:
+            return TStoredValue::Null();
         case SQLITE_INTEGER:
-            return cell.Int64();
-        case SQLITE_FLOAT: {
-            double value = cell.Double();
-            if (std::trunc(value) != value || std::fabs(value) >= 9.2e18) return std::nullopt;
-            return static_cast<std::int64_t>(value);
-        }
-        case SQLITE_TEXT: {
-            auto text = CellText(cell);
-            std::int64_t value = 0;
-            const char* begin = text.data();
-            if (!text.empty() && text[0] == '+') ++begin;
-            auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value);
-            if (ec != std::errc() || end != text.data() + text.size() || begin == end) return std::nullopt;
-            return value;
-        }
-        default:
-            return std::nullopt;
-    }
-}
-
-template <class Cell>
-std::optional<double> ExactDouble(const Cell& cell, int storage) {
-    switch (storage) {
+            if (kind == rkBytes) break;
+            return TStoredValue::Integer(cell.Int64());
         case SQLITE_FLOAT:
-            return cell.Double();
-        case SQLITE_INTEGER: {
-            auto value = cell.Int64();
-            if (value > (std::int64_t{1} << 53) || value < -(std::int64_t{1} << 53)) return std::nullopt;
-            return static_cast<double>(value);
-        }
-        case SQLITE_TEXT: {
-            auto text = CellText(cell);
-            double value = 0;
-            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-            return value;
-        }
+            if (kind == rkBytes) break;
+            return TStoredValue::Double(cell.Double());
+        case SQLITE_TEXT:
+            if (kind == rkBytes) break;
+            return TStoredValue::Text(CellText(cell));
         default:
-            return std::nullopt;
+            break;
     }
-}
-
-std::string Upper(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return result;
-}
-
-[[noreturn]] void BadValue(const TFieldDef& def) {
-    throw EDatabaseError(Format(msg::kFieldBadValue, {def.name}));
-}
-
-template <class Cell>
-void ReadCell(const Cell& cell, const TFieldDef& def, TVariant& out) {
-    int storage = cell.Type();
-    if (storage == SQLITE_NULL) {
-        out = TNull{};
-        return;
-    }
-    switch (def.type) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc: {
-            auto value = ExactInteger(cell, storage);
-            if (!value || !IntegerRange(def.type)->Contains(*value)) BadValue(def);
-            out = static_cast<std::int32_t>(*value);
-            return;
-        }
-        case ftLargeint: {
-            auto value = ExactInteger(cell, storage);
-            if (!value) BadValue(def);
-            out = *value;
-            return;
-        }
-        case ftFloat:
-        case ftCurrency: {
-            auto value = ExactDouble(cell, storage);
-            if (!value) BadValue(def);
-            out = *value;
-            return;
-        }
-        case ftBCD: {
-            std::optional<TBcd> value;
-            if (storage == SQLITE_INTEGER) {
-                auto integer = cell.Int64();
-                if (integer > std::numeric_limits<std::int64_t>::max() / kBcdScale ||
-                    integer < std::numeric_limits<std::int64_t>::min() / kBcdScale) {
-                    throw EDatabaseError(Format(msg::kFieldOutOfRange, {def.name}));
-                }
-                value = TBcd{integer * kBcdScale};
-            } else if (storage == SQLITE_FLOAT) {
-                value = BcdFromDouble(cell.Double());
-                if (!value) throw EDatabaseError(Format(msg::kFieldOutOfRange, {def.name}));
-            } else if (storage == SQLITE_TEXT) {
-                auto text = CellText(cell);
-                value = ParseBcd(text);
-                if (!value) {
-                    double number = 0;
-                    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
-                    bool numeric = end == text.data() + text.size() && ec != std::errc::invalid_argument;
-                    throw EDatabaseError(Format(numeric ? msg::kFieldOutOfRange : msg::kFieldBadValue, {def.name}));
-                }
-            } else {
-                BadValue(def);
-            }
-            out = *value;
-            return;
-        }
-        case ftBoolean: {
-            if (storage == SQLITE_TEXT) {
-                auto text = Upper(CellText(cell));
-                if (text == "TRUE" || text == "FALSE") {
-                    out = text == "TRUE";
-                    return;
-                }
-            }
-            auto value = ExactInteger(cell, storage);
-            if (!value || (*value != 0 && *value != 1)) BadValue(def);
-            out = *value == 1;
-            return;
-        }
-        case ftDate:
-        case ftTime:
-        case ftDateTime: {
-            if (storage != SQLITE_TEXT) BadValue(def);
-            auto text = CellText(cell);
-            auto value = ParseDateText(def.type, text);
-            if (!value) BadValue(def);
-            out = *value;
-            return;
-        }
-        case ftVariant:
-            switch (storage) {
-                case SQLITE_INTEGER:
-                    out = std::int64_t{cell.Int64()};
-                    return;
-                case SQLITE_FLOAT:
-                    out = cell.Double();
-                    return;
-                case SQLITE_TEXT:
-                    AssignText(out, CellText(cell));
-                    return;
-                default:
-                    AssignBytes(out, CellBlob(cell));
-                    return;
-            }
-        default:
-            AssignBytes(out, CellBlob(cell));
-            return;
-    }
-}
-
-// A column read as text takes SQLite's text of whatever is stored; SQLite gives
-// no text pointer for a null, which spares asking for the storage class.
-template <class Cell>
-void ReadAny(const Cell& cell, const TFieldDef& def, bool asText, TVariant& out) {
-    if (!asText) return ReadCell(cell, def, out);
-    const auto* text = reinterpret_cast<const char*>(cell.TextPointer());
-    if (!text) {
-        out = TNull{};
-    } else {
-        AssignText(out, {text, static_cast<std::size_t>(cell.Bytes())});
-    }
+    return TStoredValue::Bytes(CellBlob(cell));
 }
 
 }  // namespace
 
-bool ReadsAsText(TFieldType type) {
-    return IsStringType(type) || type == ftMemo || type == ftFmtMemo || type == ftOraClob;
+TStoredValue StoredValue(sqlite3_stmt* statement, int column, TReadKind kind) {
+    return StoredOf(TColumnCell{statement, column}, kind);
 }
 
-void ReadValue(sqlite3_stmt* statement, int column, const TFieldDef& def, bool asText, TVariant& out) {
-    ReadAny(TColumnCell{statement, column}, def, asText, out);
-}
-
-void ReadValue(sqlite3_value* value, const TFieldDef& def, bool asText, TVariant& out) {
-    ReadAny(TArgumentCell{value}, def, asText, out);
+TStoredValue StoredValue(sqlite3_value* value, TReadKind kind) {
+    return StoredOf(TArgumentCell{value}, kind);
 }
 
 void CheckStorable(const TFieldDef& def, const TVariant& variant) {

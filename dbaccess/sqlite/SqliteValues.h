@@ -5,20 +5,17 @@
 #include <array>
 
 #include "dbaccess/Driver.h"
+#include "dbaccess/Reading.h"
+#include "dbaccess/StoredValue.h"
 
 namespace dbaccess::sqlite {
 
-// Whether a column of this type code is read as text whatever SQLite stores.
-bool ReadsAsText(TFieldType type);
-
-// Reads the statement's column, not null or null, as the kind of `def`'s type
-// code, or as SQLite's text of it where `asText` (ReadsAsText of the type);
-// fails with "Valor inválido para o campo '%s'" when the stored value does not
-// convert, and "Valor do campo '%s' está fora de faixa" for a decimal the kind
-// cannot hold.
-void ReadValue(sqlite3_stmt* statement, int column, const TFieldDef& def, bool asText, TVariant& out);
-// The same for an argument of a function of ours.
-void ReadValue(sqlite3_value* value, const TFieldDef& def, bool asText, TVariant& out);
+// What the statement's column, or an argument of a function of ours, holds
+// on the current row, in the form a column of read kind `kind` reads it
+// (ReadStored of Reading.h turns it into the column's kind); it stays valid
+// until the statement moves or the function returns.
+TStoredValue StoredValue(sqlite3_stmt* statement, int column, TReadKind kind);
+TStoredValue StoredValue(sqlite3_value* value, TReadKind kind);
 
 // The text of a date, time or timestamp parameter: it must outlive the step.
 using TDateText = std::array<char, kDateTimeTextMax>;

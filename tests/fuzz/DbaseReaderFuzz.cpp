@@ -16,6 +16,7 @@
 
 #include "dbaccess/Errors.h"
 #include "dbaccess/dbase/CodePage.h"
+#include "dbaccess/Reading.h"
 #include "dbaccess/dbase/DbaseReader.h"
 
 using namespace dbaccess;
@@ -46,7 +47,7 @@ void ReadEverything(std::string_view dbf, std::string_view dbt) {
             for (int column = 0; column < static_cast<int>(reader.FieldDefs().size()); ++column) {
                 try {
                     reader.IsNull(column);
-                    reader.Read(column, value);
+                    ReadStored(reader.FieldDefs()[static_cast<std::size_t>(column)], reader.Stored(column), value);
                 } catch (const EDatabaseError&) {
                     // A bad value or memo in one field; the others are still read.
                 }

@@ -1,0 +1,17 @@
+#include "Driver.h"
+
+#include <stdexcept>
+#include "Reading.h"
+
+namespace dbaccess {
+
+TStoredValue TDriverTable::Stored(int) {
+    // Reached only from a driver that overrides Read and never calls this.
+    throw std::logic_error("TDriverTable::Stored: the driver reads by Read alone");
+}
+
+void TDriverTable::Read(int column, TVariant& out) {
+    ReadStored(FieldDefs()[static_cast<std::size_t>(column)], Stored(column), out);
+}
+
+}  // namespace dbaccess
