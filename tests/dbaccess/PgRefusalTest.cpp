@@ -10,6 +10,7 @@
 #include "copy/CopyRun.h"
 #include "dbaccess/Engine.h"
 #include "dbaccess/Waiting.h"
+#include "dbaccess/postgresql/PgSession.h"
 
 using testsupport::kCopyFailed;
 using testsupport::TPgCopyView;
@@ -169,7 +170,8 @@ TEST(PgRefusal, AHandlerThatThrowsEndsAWaitAtOnce) {
 
     std::string message = view.Copy("ORI", "origem", "DES", "alvo");
     ASSERT_TRUE(server.Stopped());
-    EXPECT_LT(server.SinceStopped(), std::chrono::seconds(3));
+    // The stopped server does not take the end of the copy either: the connection is given up after a short wait.
+    EXPECT_LT(server.SinceStopped(), dbaccess::postgresql::TPgSession::kInterruptLimit + std::chrono::seconds(2));
     EXPECT_EQ(message, std::string(kCopyFailed) + "Cópia cancelada pelo usuário.");
     auto closing = std::chrono::steady_clock::now();
     view.DbDes.Rollback();
@@ -177,6 +179,72 @@ TEST(PgRefusal, AHandlerThatThrowsEndsAWaitAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(1));
     server.Resume();
     EXPECT_EQ(view.des.Query("SELECT * FROM alvo"), (std::vector<std::vector<std::string>>{{"1", "velho"}}));
+}
+
+// The user's Cancelar, thrown by the window's handler in the middle of a wait
+// on a server that answers, or answered from the progress report, ends the copy
+// but not the connections: the destination keeps its rows, and the next copy
+// on the same connections goes through. The server is held up (stopped a
+// moment) so that the copy waits on it, and goes on when the handler throws.
+TEST(PgRefusal, ACancelLeavesTheConnectionsReadyForTheNextCopy) {
+    struct TCase {
+        const char* name;
+        bool plain;
+        bool holdSource;     // the server held up is the source's
+        bool fromProgress;   // the progress report answers the cancel, not a wait's handler
+    };
+    const TCase cases[] = {
+        {"WaitWritingTheDestination", false, false, false},
+        {"WaitWritingTheDestinationInText", true, false, false},
+        // The read ahead reads the source on a thread of its own, where no handler runs.
+        {"WaitReadingTheSourceInText", true, true, false},
+        {"ProgressWhileReading", false, true, true},
+        {"ProgressWhileReadingInText", true, true, true},
+        {"ProgressWhileWriting", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPlainPaths paths(c.plain);
+        TPgCopyView view;
+        FillForAStall(view);
+        TStoppedServer server(c.holdSource ? view.ori : view.des);
+        bool cancelled = false;
+        std::chrono::steady_clock::time_point cancelledAt;
+        auto cancel = [&] {
+            cancelled = true;
+            cancelledAt = std::chrono::steady_clock::now();
+            throw copy::ECopyCancelled();
+        };
+        view.onProgress = [&](const copy::TCopyProgress& progress) {
+            if (progress.rowsCopied <= 20000) return true;
+            if (c.fromProgress) {
+                cancelled = true;
+                cancelledAt = std::chrono::steady_clock::now();
+                return false;
+            }
+            server.Stop();
+            return true;
+        };
+        int ticksStopped = 0;
+        std::string message;
+        {
+            dbaccess::TWaitScope scope([&] {
+                if (!server.Stopped() || ++ticksStopped <= 3) return;
+                server.Resume();
+                cancel();
+            });
+            message = view.Copy("ORI", "origem", "DES", "alvo");
+        }
+        ASSERT_TRUE(cancelled);
+        EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, std::chrono::seconds(1));
+        EXPECT_EQ(message, std::string(kCopyFailed) + "Cópia cancelada pelo usuário.");
+        EXPECT_EQ(view.des.Query("SELECT * FROM alvo"), (std::vector<std::vector<std::string>>{{"1", "velho"}}));
+
+        view.onProgress = nullptr;
+        ASSERT_TRUE(view.DbOri.Connected() && view.DbDes.Connected());
+        EXPECT_EQ(view.Copy("ORI", "origem", "DES", "alvo"), testsupport::kCopied);
+        EXPECT_EQ(view.des.Scalar("SELECT count(*) FROM alvo"), "400000");
+    }
 }
 
 // COPY runs no rules: into a table with an INSERT rule the rows go by INSERT
