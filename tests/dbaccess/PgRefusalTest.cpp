@@ -66,6 +66,55 @@ TEST(PgRefusal, ARefusalNamesItsRowByItsNumberInTheCopy) {
     }
 }
 
+// Rows that go in by INSERT statements (into a table with an INSERT rule, or
+// a time the server must cast into its zone) are refused as by COPY: the same
+// text, naming the row by its number in the copy, at the edges of the batches
+// too, and the destination keeps its rows.
+TEST(PgRefusal, ARefusedInsertNamesItsRowAsACopyDoes) {
+    struct TWay {
+        const char* name;
+        const char* sourceType;  // of the column "momento"
+        const char* destinationType;
+        const char* extraSql;  // run on the destination after creating it
+    };
+    const char* rule = "CREATE RULE audita AS ON INSERT TO alvo DO ALSO INSERT INTO auditoria VALUES (NEW.id)";
+    // Each pair of ways: by COPY, and by INSERT statements into a table of the same types.
+    const std::pair<TWay, TWay> pairs[] = {
+        {{"Copy", "timestamp", "timestamp", ""}, {"InsertRule", "timestamp", "timestamp", rule}},
+        {{"CopyOfInstants", "timestamptz", "timestamptz", ""}, {"ServerTimeZone", "timestamp", "timestamptz", ""}},
+    };
+    for (bool plain : {false, true}) {
+        TPlainPaths paths(plain);
+        for (int refused : {1, 100, 101, 250}) {
+            for (const auto& [copyWay, insertWay] : pairs) {
+                std::string messages[2];
+                for (int i = 0; i < 2; ++i) {
+                    const TWay& way = i == 0 ? copyWay : insertWay;
+                    SCOPED_TRACE(std::string(way.name) + " refusing row " + std::to_string(refused) +
+                                 (plain ? " in text" : " in binary"));
+                    TPgCopyView view;
+                    view.ori.Exec(std::string("CREATE TABLE origem (id integer PRIMARY KEY, nome text, momento ") +
+                                  way.sourceType + "); INSERT INTO origem SELECT i, CASE WHEN i = " +
+                                  std::to_string(refused) +
+                                  " THEN 'proibido' ELSE 'n' || i END, '2024-07-01 00:00' FROM generate_series(1, 250) i");
+                    view.des.Exec(std::string("CREATE TABLE alvo (id integer PRIMARY KEY, nome text CHECK (nome <> "
+                                              "'proibido'), momento ") +
+                                  way.destinationType +
+                                  "); INSERT INTO alvo VALUES (1, 'velho', NULL); CREATE TABLE auditoria (id integer);" +
+                                  way.extraSql);
+                    messages[i] = view.Copy("ORI", "origem", "DES", "alvo");
+                    EXPECT_TRUE(messages[i].starts_with(kCopyFailed)) << messages[i];
+                    EXPECT_TRUE(messages[i].ends_with("\nCOPY alvo, line " + std::to_string(refused))) << messages[i];
+                    EXPECT_EQ(view.des.Query("SELECT id, nome FROM alvo"),
+                              (std::vector<std::vector<std::string>>{{"1", "velho"}}));
+                    EXPECT_EQ(view.des.Scalar("SELECT count(*) FROM auditoria"), "0");
+                }
+                EXPECT_EQ(messages[1], messages[0]) << insertWay.name;
+            }
+        }
+    }
+}
+
 namespace {
 
 // A shorter limit to the server's silence for as long as it lives.
