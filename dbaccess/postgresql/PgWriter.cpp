@@ -260,8 +260,8 @@ void TPgWriter::ThrowRefusedRow(const std::vector<const char*>& values, long lon
     for (long long row = 0; row < rows; ++row) {
         auto first = values.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row) * perRow);
         try {
-            m_session->ExecValues(statement, std::vector<const char*>(first, first + static_cast<std::ptrdiff_t>(perRow)),
-                                  m_displayName);
+            m_session->ExecValues(
+                statement, std::vector<const char*>(first, first + static_cast<std::ptrdiff_t>(perRow)), m_displayName);
         } catch (const EDatabaseError& refusal) {
             if (PQtransactionStatus(m_session->Conn()) != PQTRANS_INERROR) throw;
             // The line a COPY's refusal ends with, so that a refusal reads the same whichever way the rows went.

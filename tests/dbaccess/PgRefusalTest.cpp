@@ -93,15 +93,16 @@ TEST(PgRefusal, ARefusedInsertNamesItsRowAsACopyDoes) {
                     SCOPED_TRACE(std::string(way.name) + " refusing row " + std::to_string(refused) +
                                  (plain ? " in text" : " in binary"));
                     TPgCopyView view;
-                    view.ori.Exec(std::string("CREATE TABLE origem (id integer PRIMARY KEY, nome text, momento ") +
-                                  way.sourceType + "); INSERT INTO origem SELECT i, CASE WHEN i = " +
-                                  std::to_string(refused) +
-                                  " THEN 'proibido' ELSE 'n' || i END, '2024-07-01 00:00' FROM generate_series(1, 250) i");
-                    view.des.Exec(std::string("CREATE TABLE alvo (id integer PRIMARY KEY, nome text CHECK (nome <> "
-                                              "'proibido'), momento ") +
-                                  way.destinationType +
-                                  "); INSERT INTO alvo VALUES (1, 'velho', NULL); CREATE TABLE auditoria (id integer);" +
-                                  way.extraSql);
+                    view.ori.Exec(
+                        std::string("CREATE TABLE origem (id integer PRIMARY KEY, nome text, momento ") +
+                        way.sourceType + "); INSERT INTO origem SELECT i, CASE WHEN i = " + std::to_string(refused) +
+                        " THEN 'proibido' ELSE 'n' || i END, '2024-07-01 00:00' FROM generate_series(1, 250) i");
+                    view.des.Exec(
+                        std::string("CREATE TABLE alvo (id integer PRIMARY KEY, nome text CHECK (nome <> "
+                                    "'proibido'), momento ") +
+                        way.destinationType +
+                        "); INSERT INTO alvo VALUES (1, 'velho', NULL); CREATE TABLE auditoria (id integer);" +
+                        way.extraSql);
                     messages[i] = view.Copy("ORI", "origem", "DES", "alvo");
                     EXPECT_TRUE(messages[i].starts_with(kCopyFailed)) << messages[i];
                     EXPECT_TRUE(messages[i].ends_with("\nCOPY alvo, line " + std::to_string(refused))) << messages[i];
@@ -239,8 +240,8 @@ TEST(PgRefusal, ACancelLeavesTheConnectionsReadyForTheNextCopy) {
     struct TCase {
         const char* name;
         bool plain;
-        bool holdSource;     // the server held up is the source's
-        bool fromProgress;   // the progress report answers the cancel, not a wait's handler
+        bool holdSource;    // the server held up is the source's
+        bool fromProgress;  // the progress report answers the cancel, not a wait's handler
     };
     const TCase cases[] = {
         {"WaitWritingTheDestination", false, false, false},
@@ -325,41 +326,50 @@ TEST(PgRefusal, InsertRulesActOnEveryCopiedRow) {
 // stays; a time without a zone going into a zoned column is that time in the
 // destination server's TimeZone, and an instant going into a column without a
 // zone is its time there, as the server's own casts give; SQLite, which keeps
-// no zone, gets an instant as UTC's time. The two databases have zones of their
-// own, and São Paulo still kept summer time in 2018.
+// no zone, gets an instant as UTC's time. The source is in Tokyo and the
+// destination in São Paulo, two servers of their own zones or two databases
+// of one server set to them; São Paulo still kept summer time in 2018.
 TEST(PgRefusal, DatesAndTimesKeepTheTimeAPersonReads) {
-    for (bool plain : {false, true}) {
-        TPlainPaths paths(plain);
-        SCOPED_TRACE(plain ? "in text" : "in binary");
-        TPgCopyView view;
-        view.ori.Exec("ALTER DATABASE \"" + view.ori.Name() + "\" SET TimeZone = 'Asia/Tokyo'");
-        view.des.Exec("ALTER DATABASE \"" + view.des.Name() + "\" SET TimeZone = 'America/Sao_Paulo'");
-        // Named by their source's zone and then their destination's.
-        view.ori.Exec(
-            "CREATE TABLE momentos (id integer PRIMARY KEY, livre_livre timestamp, zona_livre timestamptz, "
-            "livre_zona timestamp, zona_zona timestamptz);"
-            "INSERT INTO momentos VALUES "
-            "(1, '2024-07-01 00:00', '2024-07-01 00:00+00', '2024-07-01 00:00', '2024-07-01 00:00+00'),"
-            "(2, '2018-01-15 12:00:00.25', '2018-01-15 12:00:00.25+00', '2018-01-15 12:00:00.25', "
-            " '2018-01-15 12:00:00.25+00')");
-        view.des.Exec(
-            "CREATE TABLE momentos (id integer PRIMARY KEY, livre_livre timestamp, zona_livre timestamp, "
-            "livre_zona timestamptz, zona_zona timestamptz)");
-        view.lite.Exec(
-            "CREATE TABLE momentos (id INTEGER PRIMARY KEY, livre_livre DATETIME, zona_livre DATETIME, "
-            "livre_zona DATETIME, zona_zona DATETIME)");
+    for (bool twoServers : {true, false}) {
+        for (bool plain : {false, true}) {
+            TPlainPaths paths(plain);
+            SCOPED_TRACE(std::string(twoServers ? "two servers" : "one server") + (plain ? " in text" : " in binary"));
+            TPgCopyView view(twoServers ? testsupport::TPgServer::Second() : testsupport::TPgServer::Get());
+            if (twoServers) {
+                ASSERT_EQ(view.ori.Scalar("SELECT current_setting('TimeZone')"), "Asia/Tokyo");
+                ASSERT_EQ(view.des.Scalar("SELECT current_setting('TimeZone')"), "America/Sao_Paulo");
+            } else {
+                view.ori.Exec("ALTER DATABASE \"" + view.ori.Name() + "\" SET TimeZone = 'Asia/Tokyo'");
+                view.des.Exec("ALTER DATABASE \"" + view.des.Name() + "\" SET TimeZone = 'America/Sao_Paulo'");
+            }
+            // Named by their source's zone and then their destination's.
+            view.ori.Exec(
+                "CREATE TABLE momentos (id integer PRIMARY KEY, livre_livre timestamp, zona_livre timestamptz, "
+                "livre_zona timestamp, zona_zona timestamptz);"
+                "INSERT INTO momentos VALUES "
+                "(1, '2024-07-01 00:00', '2024-07-01 00:00+00', '2024-07-01 00:00', '2024-07-01 00:00+00'),"
+                "(2, '2018-01-15 12:00:00.25', '2018-01-15 12:00:00.25+00', '2018-01-15 12:00:00.25', "
+                " '2018-01-15 12:00:00.25+00')");
+            view.des.Exec(
+                "CREATE TABLE momentos (id integer PRIMARY KEY, livre_livre timestamp, zona_livre timestamp, "
+                "livre_zona timestamptz, zona_zona timestamptz)");
+            view.lite.Exec(
+                "CREATE TABLE momentos (id INTEGER PRIMARY KEY, livre_livre DATETIME, zona_livre DATETIME, "
+                "livre_zona DATETIME, zona_zona DATETIME)");
 
-        ASSERT_EQ(view.Copy("ORI", "momentos", "DES", "momentos"), testsupport::kCopied);
-        using TRows = std::vector<std::vector<std::string>>;
-        EXPECT_EQ(view.des.Query("SELECT livre_livre, zona_livre, livre_zona AT TIME ZONE 'UTC', "
-                                 "zona_zona AT TIME ZONE 'UTC' FROM momentos ORDER BY id"),
-                  (TRows{{"2024-07-01 00:00:00", "2024-06-30 21:00:00", "2024-07-01 03:00:00", "2024-07-01 00:00:00"},
-                         {"2018-01-15 12:00:00.25", "2018-01-15 10:00:00.25", "2018-01-15 14:00:00.25",
-                          "2018-01-15 12:00:00.25"}}));
+            ASSERT_EQ(view.Copy("ORI", "momentos", "DES", "momentos"), testsupport::kCopied);
+            using TRows = std::vector<std::vector<std::string>>;
+            EXPECT_EQ(
+                view.des.Query("SELECT livre_livre, zona_livre, livre_zona AT TIME ZONE 'UTC', "
+                               "zona_zona AT TIME ZONE 'UTC' FROM momentos ORDER BY id"),
+                (TRows{{"2024-07-01 00:00:00", "2024-06-30 21:00:00", "2024-07-01 03:00:00", "2024-07-01 00:00:00"},
+                       {"2018-01-15 12:00:00.25", "2018-01-15 10:00:00.25", "2018-01-15 14:00:00.25",
+                        "2018-01-15 12:00:00.25"}}));
 
-        ASSERT_EQ(view.CopyAfresh("ORI", "momentos", "LITE", "momentos"), testsupport::kCopied);
-        EXPECT_EQ(view.lite.Query("SELECT livre_livre, zona_livre, zona_zona FROM momentos ORDER BY id"),
-                  (TRows{{"2024-07-01 00:00:00", "2024-07-01 00:00:00", "2024-07-01 00:00:00"},
-                         {"2018-01-15 12:00:00.250", "2018-01-15 12:00:00.250", "2018-01-15 12:00:00.250"}}));
+            ASSERT_EQ(view.CopyAfresh("ORI", "momentos", "LITE", "momentos"), testsupport::kCopied);
+            EXPECT_EQ(view.lite.Query("SELECT livre_livre, zona_livre, zona_zona FROM momentos ORDER BY id"),
+                      (TRows{{"2024-07-01 00:00:00", "2024-07-01 00:00:00", "2024-07-01 00:00:00"},
+                             {"2018-01-15 12:00:00.250", "2018-01-15 12:00:00.250", "2018-01-15 12:00:00.250"}}));
+        }
     }
 }
