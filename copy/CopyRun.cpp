@@ -41,7 +41,7 @@ void ReleaseReads(TCopyView& view) noexcept {
 }
 
 // Shows a message that ends the run. The box may stay open for long, so the
-// reads are let go of first; a transaction still open stays until the box closes.
+// reads are let go of first.
 void Report(TCopyView& view, const std::string& text) {
     ReleaseReads(view);
     view.ShowMessage(text);
@@ -107,35 +107,42 @@ private:
 // source, which spares the per-row calls into it, with every value moved by
 // the same rules. A copy it refuses is rolled back, to run again row by row and be
 // refused there with the exact message of its first failing row.
-bool CopyInDatabase(TCopyView& view, TDatabase& destinationDb, TTable& source, TTable& destination,
+bool CopyInDatabase(TProgressReport& progress, TDatabase& destinationDb, TTable& source, TTable& destination,
                     const std::vector<TPairing>& pairings) {
     std::vector<TColumnPair> pairs;
     for (const TPairing& pairing : pairings) pairs.push_back({pairing.source, pairing.destination});
     if (!destination.CanCopyFrom(source, pairs)) return false;
     destinationDb.StartTransaction();
     destination.EmptyTable();
-    TProgressReport progress(view, source.EstimatedRowCount());
+    progress.RowsStarting();
     TPairRules rules(pairings, progress);
     if (!destination.CopyFrom(source, pairs, rules)) {
+        // The database stops its statement for a cancel too: that is no value to
+        // copy again row by row.
+        if (progress.Stopped()) throw ECopyCancelled();
         destinationDb.Rollback();
         return false;
     }
-    progress.Finish();
+    progress.Committing();
     destinationDb.Commit();
     return true;
 }
 
+// The copy phase, from the start of the destination's transaction to its
+// commit, reported to the view all along.
 void CopyRows(TCopyView& view, TDatabase& destinationDb, TTable& source, TTable& destination) {
     const std::vector<TPairing> pairings = PairFields(source, destination);
-    if (CopyInDatabase(view, destinationDb, source, destination, pairings)) return;
+    TProgressReport progress(view, source.EstimatedRowCount());
+    if (CopyInDatabase(progress, destinationDb, source, destination, pairings)) return;
+    progress.Emptying();
     destinationDb.StartTransaction();
     destination.EmptyTable();
-    TProgressReport progress(view, source.EstimatedRowCount());
     std::vector<int> sourceColumns;
     for (const TPairing& pairing : pairings) sourceColumns.push_back(pairing.source);
     // The source decodes its rows while the destination writes them; letting go
     // of the reads, which every end of a run does, stops it.
     source.ReadAhead(sourceColumns, destination);
+    progress.RowsStarting();
     try {
         while (!source.Eof()) {
             destination.Append();
@@ -148,7 +155,7 @@ void CopyRows(TCopyView& view, TDatabase& destinationDb, TTable& source, TTable&
             source.Next();
             progress.RowCopied();
         }
-        progress.Finish();
+        progress.Committing();
     } catch (...) {
         // The destination may hold rows back. They came before this failure, so a
         // refusal among them is the copy's first failure and the one to report.
@@ -182,8 +189,16 @@ void RunCopy(TCopyView& view) {
         CopyRows(view, destinationDb, source, destination);
         Report(view, msg::kCopied);
     } catch (const std::exception& error) {
+        // The box may stay open for hours: the destination is let go of before
+        // it shows. A failing roll-back still comes after the copy's message.
+        std::exception_ptr rollbackFailure;
+        try {
+            destinationDb.Rollback();
+        } catch (...) {
+            rollbackFailure = std::current_exception();
+        }
         Report(view, std::string(msg::kCopyFailed) + error.what());
-        destinationDb.Rollback();
+        if (rollbackFailure) std::rethrow_exception(rollbackFailure);
         view.FocusCopyButton();
     }
 }

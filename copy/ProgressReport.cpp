@@ -16,8 +16,31 @@ constexpr std::int64_t kLongestStride = 1 << 16;
 ECopyCancelled::ECopyCancelled() : std::runtime_error(msg::kCancelled) {}
 
 TProgressReport::TProgressReport(TCopyView& view, std::optional<std::int64_t> rowsExpected)
-    : m_view(view), m_start(TClock::now()), m_lastCheck(m_start), m_lastReport(m_start) {
+    : m_view(view),
+      m_start(TClock::now()),
+      m_lastCheck(m_start),
+      m_lastReport(m_start),
+      m_waiting([this] { Waiting(); }) {
     m_progress.rowsExpected = rowsExpected;
+    m_progress.phase = cpEmptying;
+}
+
+void TProgressReport::Emptying() {
+    m_progress.phase = cpEmptying;
+    m_progress.rowsCopied = 0;
+    m_progress.seconds = 0;
+}
+
+void TProgressReport::RowsStarting() {
+    // A stop that came while the database could not stop its statement.
+    if (m_stopped) throw ECopyCancelled();
+    m_progress.phase = cpRows;
+    m_progress.rowsCopied = 0;
+    m_progress.seconds = 0;
+    m_start = TClock::now();
+    m_lastCheck = m_start;
+    m_stride = 1;
+    m_nextCheck = 1;
 }
 
 void TProgressReport::Check() {
@@ -37,14 +60,24 @@ void TProgressReport::Check() {
     m_nextCheck = m_progress.rowsCopied + m_stride;
 }
 
-void TProgressReport::Finish() {
-    Tell(TClock::now());
+void TProgressReport::Committing() {
+    const TClock::time_point now = TClock::now();
+    // The pace stays that of the rows while the commit runs.
+    m_progress.seconds = std::chrono::duration<double>(now - m_start).count();
+    m_progress.phase = cpCommitting;
+    Tell(now);
+}
+
+void TProgressReport::Waiting() {
+    const TClock::time_point now = TClock::now();
+    if (now - m_lastReport >= kReportInterval) Tell(now);
 }
 
 void TProgressReport::Tell(TClock::time_point now) {
     m_lastReport = now;
-    m_progress.seconds = std::chrono::duration<double>(now - m_start).count();
-    if (!m_view.Progress(m_progress)) throw ECopyCancelled();
+    if (m_progress.phase == cpRows) m_progress.seconds = std::chrono::duration<double>(now - m_start).count();
+    if (!m_view.Progress(m_progress)) m_stopped = true;
+    if (m_stopped) throw ECopyCancelled();
 }
 
 }  // namespace copy

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
@@ -51,9 +52,24 @@ public:
         return extents;
     }
 
+    // Whether `event`, one of Qt's xcb events, is the window manager's request
+    // to close window `id` (WM_DELETE_WINDOW).
+    bool IsDeleteRequest(const xcb_generic_event_t& event, xcb_window_t id) const {
+        if ((event.response_type & 0x7F) != XCB_CLIENT_MESSAGE || m_deleteAtom == XCB_ATOM_NONE) return false;
+        const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+        return message.window == id && message.type == m_protocolsAtom && message.format == 32 &&
+               message.data.data32[0] == m_deleteAtom;
+    }
+
 private:
     template <typename T>
     using TReply = std::unique_ptr<T, decltype(&std::free)>;
+
+    xcb_atom_t Atom(std::string_view name) {
+        TReply<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 1, name.size(), name.data()), nullptr), &std::free);
+        return atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
 
     TX11Reader() {
         // Only where Qt itself talks to an X server: the offscreen platform answers for X11 too.
@@ -61,14 +77,15 @@ private:
         if (!x11 || !x11->connection()) return;
         m_conn = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(m_conn)) return;
-        static constexpr std::string_view kName = "_NET_FRAME_EXTENTS";
-        TReply<xcb_intern_atom_reply_t> atom(
-            xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 1, kName.size(), kName.data()), nullptr), &std::free);
-        if (atom) m_extentsAtom = atom->atom;
+        m_extentsAtom = Atom("_NET_FRAME_EXTENTS");
+        m_protocolsAtom = Atom("WM_PROTOCOLS");
+        m_deleteAtom = Atom("WM_DELETE_WINDOW");
     }
 
     xcb_connection_t* m_conn = nullptr;
     xcb_atom_t m_extentsAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_protocolsAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_deleteAtom = XCB_ATOM_NONE;
 };
 
 // The extents of the window manager's frame around `window` as the window
@@ -94,6 +111,20 @@ std::optional<QRect> KnownFrame(const QWidget& window) {
     // While the frame is being built, the one Qt reports may be smaller than the window.
     if (frame == window.geometry() || !frame.contains(window.geometry())) return std::nullopt;
     return frame;
+}
+
+// The frame the window manager will most likely give `box`: the one its
+// owner's window has, the same window manager's for a window of the program.
+std::optional<QMargins> LikelyFrameExtents(const QWidget& box) {
+    QWidget* owner = box.parentWidget();
+    if (!owner) return std::nullopt;
+    const QWidget& ownerWindow = *owner->window();
+    if (auto extents = StatedFrameExtents(ownerWindow)) return extents;
+    const QRect frame = ownerWindow.frameGeometry();
+    const QRect client = ownerWindow.geometry();
+    if (frame == client || !frame.contains(client)) return std::nullopt;
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
 }
 
 // Where the frame `frame` of `box` goes to be centred.
@@ -130,7 +161,7 @@ protected:
         if (watched != &m_box) return false;
         switch (event->type()) {
             case QEvent::Show:
-                m_box.move(CentredPosition(m_box, m_centre, m_box.geometry()));
+                Place();
                 m_looks = 0;
                 m_settledLooks = 0;
                 m_watch.start();
@@ -156,6 +187,16 @@ private:
     static constexpr int kMostLooks = 100;
     // Looks in a row that find the box centred before the watch ends.
     static constexpr int kSettledLooks = 4;
+
+    // Before the box maps: where its frame, as wide as its owner's, is centred,
+    // so that it appears there at once rather than jumping there once framed
+    // (and leaving a title bar painted where it first was).
+    void Place() {
+        const std::optional<QMargins> extents = LikelyFrameExtents(m_box);
+        const QRect frame = extents ? m_box.geometry().marginsAdded(*extents) : m_box.geometry();
+        // The window manager puts the frame's corner where the window asks.
+        m_box.move(CentredPosition(m_box, m_centre, frame));
+    }
 
     void Look(bool counts) {
         if (!m_box.isVisible()) return;
@@ -205,4 +246,26 @@ TWaitCursor::TWaitCursor() {
 
 TWaitCursor::~TWaitCursor() {
     QGuiApplication::restoreOverrideCursor();
+}
+
+TCloseRequestWatch::TCloseRequestWatch(QWidget& window, std::function<void()> onRequest)
+    : m_window(window), m_onRequest(std::move(onRequest)) {
+    // Qt drops a close request for a window that a modal box blocks; the window
+    // manager's own message still arrives, and is read here first.
+    TX11Reader::Instance();
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+TCloseRequestWatch::~TCloseRequestWatch() {
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool TCloseRequestWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t" || !m_window.internalWinId()) return false;
+    if (!TX11Reader::Instance().IsDeleteRequest(*static_cast<const xcb_generic_event_t*>(message),
+                                                 static_cast<xcb_window_t>(m_window.internalWinId()))) {
+        return false;
+    }
+    m_onRequest();
+    return true;
 }

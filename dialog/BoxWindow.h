@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
+#include <functional>
+
 class QWidget;
 
 // What the program's boxes share: each is a dialog of the program, owned by the
@@ -36,4 +39,21 @@ public:
     ~TWaitCursor();
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// While one exists, the window manager's requests to close `window` (its close
+// button, Alt+F4) run `onRequest` instead of reaching the window, also while a
+// modal box blocks it and Qt would drop them. Only on X11.
+class TCloseRequestWatch : public QAbstractNativeEventFilter {
+public:
+    TCloseRequestWatch(QWidget& window, std::function<void()> onRequest);
+    ~TCloseRequestWatch() override;
+    TCloseRequestWatch(const TCloseRequestWatch&) = delete;
+    TCloseRequestWatch& operator=(const TCloseRequestWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    QWidget& m_window;
+    std::function<void()> m_onRequest;
 };

@@ -23,6 +23,13 @@ inline constexpr const char* kProgressRowsOfAbout = "Linhas copiadas: %s de cerc
 inline constexpr const char* kProgressRate = "Linhas por segundo: %s";
 inline constexpr const char* kProgressTimeLeft = "Tempo restante: %s";
 inline constexpr const char* kProgressTimeUnknown = "Tempo restante: desconhecido";
+inline constexpr const char* kProgressEmptying = "Esvaziando a tabela de destino";
+inline constexpr const char* kProgressCommitting = "Gravando";
+
+// The box over the dialog while a connect takes long, and its cancel's failure.
+inline constexpr const char* kConnectCaption = "Conectando";
+inline constexpr const char* kConnecting = "Conectando a '%s'";
+inline constexpr const char* kConnectCancelled = "Conexão cancelada pelo usuário.";
 
 // The login box.
 inline constexpr const char* kLoginCaption = "Database Login";

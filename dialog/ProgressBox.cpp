@@ -52,9 +52,8 @@ TProgressBox::TProgressBox(QWidget* owner, const copy::TCopyProgress& progress) 
     Bar = new QProgressBar(this);
     RateLabel = new QLabel(this);
     TimeLeftLabel = new QLabel(this);
-    const bool estimated = progress.rowsExpected.has_value();
-    Bar->setVisible(estimated);
-    TimeLeftLabel->setVisible(estimated);
+    // The percentage would say nothing while the bar only shows that the copy goes on.
+    Bar->setTextVisible(false);
 
     auto* buttons = new QDialogButtonBox(this);
     CancelButton = buttons->addButton(QString::fromUtf8(kProgressCancel), QDialogButtonBox::RejectRole);
@@ -62,13 +61,15 @@ TProgressBox::TProgressBox(QWidget* owner, const copy::TCopyProgress& progress) 
     CancelButton->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::rejected, this, &TProgressBox::reject);
 
-    // As wide as the widest text it may show, so that it does not grow as the
-    // numbers do.
+    // As wide as the widest text it may show and as tall as every line, so that
+    // it keeps its shape from phase to phase and as the numbers grow.
     const std::string large = Grouped(999'999'999'999);
     const QFontMetrics metrics(RowsLabel->font());
     int widest = 0;
-    for (const QString& sample : {Text(kProgressRowsOfAbout, {large, large}), Text(kProgressRate, {large}),
-                                  Text(kProgressTimeLeft, {"999:59:59"}), QString::fromUtf8(kProgressTimeUnknown)}) {
+    for (const QString& sample :
+         {Text(kProgressRowsOfAbout, {large, large}), Text(kProgressRate, {large}),
+          Text(kProgressTimeLeft, {"999:59:59"}), QString::fromUtf8(kProgressTimeUnknown),
+          QString::fromUtf8(kProgressEmptying), QString::fromUtf8(kProgressCommitting)}) {
         widest = std::max(widest, metrics.horizontalAdvance(sample));
     }
     RowsLabel->setMinimumWidth(widest);
@@ -89,19 +90,25 @@ void TProgressBox::ShowProgress(const copy::TCopyProgress& progress) {
     RowsLabel->setText(progress.rowsExpected ? Text(kProgressRowsOfAbout, {copied, Grouped(*progress.rowsExpected)})
                                              : Text(kProgressRows, {copied}));
     RateLabel->setText(Text(kProgressRate, {Grouped(std::llround(Pace(progress)))}));
-    if (!progress.rowsExpected) return;
-    const std::int64_t expected = *progress.rowsExpected;
-    if (progress.rowsCopied < expected) {
-        Bar->setRange(0, kBarSteps);
-        Bar->setValue(
-            static_cast<int>(static_cast<double>(progress.rowsCopied) / static_cast<double>(expected) * kBarSteps));
+    // The last line says what the copy does when it is not the rows.
+    if (progress.phase == copy::cpEmptying) {
+        TimeLeftLabel->setText(QString::fromUtf8(kProgressEmptying));
+    } else if (progress.phase == copy::cpCommitting) {
+        TimeLeftLabel->setText(QString::fromUtf8(kProgressCommitting));
     } else {
-        // The estimate fell short: the bar only shows that the copy goes on.
-        Bar->setRange(0, 0);
+        const QString timeLeft = TimeLeftText(progress);
+        TimeLeftLabel->setText(timeLeft.isEmpty() ? QString::fromUtf8(kProgressTimeUnknown)
+                                                  : Text(kProgressTimeLeft, {timeLeft.toStdString()}));
     }
-    const QString timeLeft = TimeLeftText(progress);
-    TimeLeftLabel->setText(timeLeft.isEmpty() ? QString::fromUtf8(kProgressTimeUnknown)
-                                              : Text(kProgressTimeLeft, {timeLeft.toStdString()}));
+    if (progress.phase != copy::cpRows || !progress.rowsExpected || progress.rowsCopied >= *progress.rowsExpected) {
+        // Nothing to measure against (no estimate, or it fell short) or no rows
+        // going in: the bar only shows that the copy goes on.
+        Bar->setRange(0, 0);
+        return;
+    }
+    const std::int64_t expected = *progress.rowsExpected;
+    Bar->setRange(0, kBarSteps);
+    Bar->setValue(static_cast<int>(static_cast<double>(progress.rowsCopied) / static_cast<double>(expected) * kBarSteps));
 }
 
 void TProgressBox::reject() {

@@ -9,15 +9,17 @@ class QProgressBar;
 class QPushButton;
 
 // The box over the dialog while a long copy runs, captioned "Copiando dados":
-// the rows copied so far and the rows per second and, when the source's row
-// count is estimated, a bar and the time left. "Cancelar", Esc and the box's
-// close button ask the copy to stop; the box stays until the copy's outcome.
-// Modal, with a close button only, centred over its owner.
+// the rows copied so far, a bar that fills by the source's estimated row count
+// (or only shows that the copy goes on where there is none), the rows per
+// second, and a last line that says what the copy does: "Esvaziando a tabela
+// de destino", then the time left while the rows go in, then "Gravando" while
+// it commits. It keeps one shape throughout. "Cancelar", Esc and the box's close button ask the copy to stop;
+// the box stays until the copy's outcome. Modal, with a close button only,
+// centred over its owner.
 class TProgressBox : public QDialog {
     Q_OBJECT
 public:
-    // Shows `progress`, the first report of the copy; whether the box has a
-    // bar and a time left is decided by it, since a copy's estimate never changes.
+    // Shows `progress`, the first report of the copy.
     TProgressBox(QWidget* owner, const copy::TCopyProgress& progress);
 
     // Shows a later report.

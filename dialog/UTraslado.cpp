@@ -18,11 +18,13 @@
 #include "BoxWindow.h"
 #include "Boxes.h"
 #include "ComboBox.h"
+#include "ConnectWait.h"
 #include "Controls.h"
 #include "CopyMonitor.h"
 #include "GroupBoxStyle.h"
 #include "Layout.h"
 #include "Messages.h"
+#include "copy/Messages.h"
 #include "dbaccess/Errors.h"
 
 TF_Traslado* F_Traslado = nullptr;
@@ -162,11 +164,34 @@ TF_Traslado::TSideParts TF_Traslado::Side(TSide side) {
 }
 
 void TF_Traslado::BtCopiarClick() {
-    // Only a program can press the button during a copy; that press starts none.
-    if (m_copyMonitor->Running()) return;
-    TWaitCursor busy;
-    TCopyMonitor::TRun run(*m_copyMonitor);
-    copy::RunCopy(*this);
+    // Only a program can press the button during a copy or a connect; that press starts none.
+    if (m_copyMonitor->Running() || m_connectWait) return;
+    for (TSide side : {copy::sdOri, copy::sdDes}) {
+        TSideParts parts = Side(side);
+        if (BoxText(*parts.databaseBox) != parts.connection.AliasName() && !ConnectSide(side)) {
+            CloseIfAsked();
+            return;
+        }
+    }
+    if (m_closeAsked) {
+        CloseIfAsked();
+        return;
+    }
+    // An emptied box leaves its side connected to the alias it named before.
+    for (TSide side : {copy::sdOri, copy::sdDes}) {
+        TSideParts parts = Side(side);
+        if (parts.connection.Connected() && BoxText(*parts.databaseBox) != parts.connection.AliasName()) {
+            ShowMessage(copy::msg::kIncomplete);
+            return;
+        }
+    }
+    {
+        TWaitCursor busy;
+        TCopyMonitor::TRun run(*m_copyMonitor);
+        TCloseRequestWatch closeRequests(*this, [this] { AskToClose(); });
+        copy::RunCopy(*this);
+    }
+    CloseIfAsked();
 }
 
 void TF_Traslado::FormShow() {
@@ -200,19 +225,40 @@ void TF_Traslado::CBBcoDesExit() {
     ConnectSide(copy::sdDes);
 }
 
-void TF_Traslado::ConnectSide(TSide side) {
+bool TF_Traslado::ConnectSide(TSide side) {
     TSideParts parts = Side(side);
     const std::string aliasName = BoxText(*parts.databaseBox);
-    if (aliasName.empty()) return;
+    if (aliasName.empty()) return true;
     parts.connection.Close();
     parts.connection.SetAliasName(aliasName);
     try {
         TWaitCursor busy;
+        TConnectWait wait(*this, aliasName);
+        TCloseRequestWatch closeRequests(*this, [this] { AskToClose(); });
+        m_connectWait = &wait;
+        struct TForget {
+            TConnectWait*& wait;
+            ~TForget() { wait = nullptr; }
+        } forget{m_connectWait};
         parts.connection.Open();
+        return true;
     } catch (const std::exception& error) {
         ShowMessage(Format(dialog::msg::kConnectFailed, {parts.word}) + error.what());
         FocusControl(*parts.databaseBox);
+        return false;
     }
+}
+
+void TF_Traslado::AskToClose() {
+    m_closeAsked = true;
+    if (m_connectWait) m_connectWait->Cancel();
+    m_copyMonitor->Cancel();
+}
+
+void TF_Traslado::CloseIfAsked() {
+    if (!m_closeAsked) return;
+    m_closeAsked = false;
+    QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void TF_Traslado::ListTables(TSide side) {
@@ -244,6 +290,7 @@ void TF_Traslado::FocusChanged(QWidget* old, QWidget* now) {
     const int boxesBefore = m_boxesShown;
     if (old == CBBcoOri) CBBcoOriExit();
     if (old == CBBcoDes) CBBcoDesExit();
+    CloseIfAsked();
     // A failed connect has moved the focus back; the move that started this is over.
     if (focusWidget() == now) {
         if (now == CBTabOri) CBTabOriEnter();
@@ -289,6 +336,7 @@ std::optional<dbaccess::TLogin> TF_Traslado::Login(const dbaccess::TDatabase& co
     auto login =
         m_boxes.Login(this, QString::fromStdString(connection.DatabaseName()), QString::fromStdString(userName));
     BoxClosed();
+    if (m_connectWait) m_connectWait->RestartClock();
     return login;
 }
 
@@ -305,6 +353,10 @@ void TF_Traslado::AfterCopyOutcome(std::function<void()> action) {
 
 TProgressBox* TF_Traslado::ProgressBox() const {
     return m_copyMonitor->Box();
+}
+
+TConnectBox* TF_Traslado::ConnectBox() const {
+    return m_connectWait ? m_connectWait->Box() : nullptr;
 }
 
 bool TF_Traslado::Progress(const copy::TCopyProgress& progress) {
@@ -355,9 +407,12 @@ void TF_Traslado::showEvent(QShowEvent* event) {
 }
 
 void TF_Traslado::closeEvent(QCloseEvent* event) {
-    // The copy command goes on to its end, message box and roll-back included.
-    if (m_copyMonitor->Running()) {
+    // While a handler waits on a database, a close request stops the wait as
+    // Cancelar does; the dialog closes once the handler has ended, its message
+    // answered.
+    if (m_copyMonitor->Running() || m_connectWait) {
         event->ignore();
+        AskToClose();
         return;
     }
     // A failing FormClose leaves the dialog open; the failure goes to the error box.

@@ -16,6 +16,8 @@ class QGroupBox;
 class QPushButton;
 class QScrollArea;
 class TBoxes;
+class TConnectBox;
+class TConnectWait;
 class TCopyMonitor;
 class TProgressBox;
 
@@ -48,9 +50,14 @@ public:
     TComboBox* CBBcoDes;
     TComboBox* CBTabDes;
 
-    // Runs the copy command, with the wait cursor over the dialog. Meanwhile
-    // the dialog repaints but takes no input and refuses to close; once the
-    // copy has run about a second, the progress box shows over it.
+    // Runs the copy command, with the wait cursor over the dialog, on the
+    // databases the window shows: a side whose database box names another
+    // alias than its connection's (Alt+C leaves the box no exit) is connected
+    // first as leaving the box would, and the copy goes on only when both sides
+    // are connected to what their boxes say. Meanwhile the dialog repaints but
+    // takes no input; once the copy has run about a second, the progress box
+    // shows over it. A close request cancels the copy, and the dialog closes
+    // once the copy's message is answered.
     void BtCopiarClick();
     // Fills both database lists with the alias names; runs once per run.
     void FormShow();
@@ -60,7 +67,9 @@ public:
     // Disconnects both sides and closes their table lists and tables.
     void FormClose();
     // Connects the side to the alias named by its database combo box, with the
-    // wait cursor while the connect runs.
+    // wait cursor while the connect runs; the dialog repaints but takes no
+    // input, and a connect that takes about a second shows the connect box,
+    // whose cancel (or a close request) fails the connect.
     void CBBcoOriExit();
     void CBBcoDesExit();
 
@@ -74,6 +83,8 @@ public:
     void AfterCopyOutcome(std::function<void()> action);
     // The box that shows how a long copy goes, while it is shown; else null.
     TProgressBox* ProgressBox() const;
+    // The box over a long connect, while it is shown; else null.
+    TConnectBox* ConnectBox() const;
 
     // copy::TCopyView
     void ShowMessage(const std::string& text) override;
@@ -99,7 +110,14 @@ private:
         const char* word;
     };
     TSideParts Side(copy::TSide side);
-    void ConnectSide(copy::TSide side);
+    // The connection step; false when its connect failed (its message shown).
+    bool ConnectSide(copy::TSide side);
+    // A close request while a handler waits on a database: the wait stops as
+    // Cancelar stops it, and the dialog closes once the handler has ended.
+    void AskToClose();
+    // Closes the dialog from the loop when a close request came while a
+    // handler waited on a database.
+    void CloseIfAsked();
     void ListTables(copy::TSide side);
 
     void BuildControls();
@@ -112,6 +130,8 @@ private:
 
     TBoxes& m_boxes;
     std::unique_ptr<TCopyMonitor> m_copyMonitor;
+    TConnectWait* m_connectWait = nullptr;  // while a connect runs
+    bool m_closeAsked = false;
     QScrollArea* m_scroller = nullptr;
     bool m_formShown = false;
     bool m_frameFitted = false;

@@ -1,15 +1,14 @@
 #include "PgDriver.h"
 
 #include <libpq-fe.h>
-#include <poll.h>
 
-#include <cerrno>
 #include <chrono>
 
 #include "PgConnection.h"
 #include "PgMessages.h"
 #include "dbaccess/Errors.h"
 #include "dbaccess/Messages.h"
+#include "dbaccess/Waiting.h"
 
 namespace dbaccess::postgresql {
 
@@ -37,8 +36,9 @@ constexpr const char* kNetworkLimits[][2] = {
 
 void IgnoreNotice(void*, const char*) {}
 
-// Connects without blocking, so that the wait has an end of our own; fails with
-// libpq's text, or kConnectTimeout when the server stays silent.
+// Connects without blocking, so that the wait has an end of our own and the
+// window's loop runs meanwhile; fails with libpq's text, with kConnectTimeout
+// when the server stays silent, or with what the wait handler throws.
 TConn ConnectWithin(const char* const* keywords, const char* const* values) {
     TConn conn(PQconnectStartParams(keywords, values, 0));
     if (!conn) throw EDatabaseError(ConnectionText(nullptr));
@@ -50,10 +50,7 @@ TConn ConnectWithin(const char* const* keywords, const char* const* values) {
             throw EDatabaseError(ConnectionText(conn.get()));
         }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd socket{PQsocket(conn.get()), static_cast<short>(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        int ready = left.count() > 0 ? poll(&socket, 1, static_cast<int>(left.count())) : 0;
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready == 0) {
+        if (left.count() <= 0 || !WaitForSocket(PQsocket(conn.get()), status == PGRES_POLLING_WRITING, left)) {
             const char* host = PQhost(conn.get());
             const char* port = PQport(conn.get());
             throw EDatabaseError(

@@ -23,7 +23,7 @@ void TSqliteConnection::StartTransaction() {
     // that another program keeps open would otherwise make every spill of the
     // page cache wait out the busy timeout, and the commit after it. So another
     // program's open transaction fails the start, after the busy timeout, instead.
-    m_handle->Execute("BEGIN EXCLUSIVE");
+    m_handle->ExecuteWaiting("BEGIN EXCLUSIVE");
     m_handle->TransactionOwner = this;
     m_handle->FailedWrite.clear();
     // References are checked at the commit, so a referenced table can be emptied
@@ -35,7 +35,7 @@ void TSqliteConnection::Commit() {
     if (!InTransaction()) throw EDatabaseError(msg::kNoTransaction);
     if (!m_handle->FailedWrite.empty()) throw EDatabaseError(m_handle->FailedWrite);
     m_handle->CheckTransaction();
-    m_handle->Execute("COMMIT");
+    m_handle->ExecuteWaiting("COMMIT");
     m_handle->TransactionOwner = nullptr;
     m_handle->DetachSource();
 }

@@ -5,15 +5,52 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <exception>
+#include <future>
 #include <map>
+#include <utility>
 
 #include "SqliteMessages.h"
 #include "dbaccess/Errors.h"
+#include "dbaccess/Waiting.h"
 
 namespace dbaccess::sqlite {
 
 namespace {
 constexpr int kBusyTimeoutMs = 3000;
+
+// SQLite calls OnProgress every this many steps of a statement's program,
+// tens of microseconds; it looks at the clock and runs the wait handler about
+// every tick, so a long statement lets the window's loop run and be stopped.
+constexpr int kProgressSteps = 1000;
+
+using TClock = std::chrono::steady_clock;
+
+// Per thread, as statements run on the thread that steps them: when the
+// handler runs next, and what it threw, for the failed call to throw.
+thread_local TClock::time_point t_nextWait;
+thread_local std::exception_ptr t_stopped;
+
+// An exception must not cross SQLite's own code: it is kept, and a non-zero
+// answer makes SQLite stop the statement with SQLITE_INTERRUPT. Not inside a
+// transaction, though: SQLite would roll the whole transaction back with a
+// stopped write, and what the caller wrote next would go in outside any
+// transaction. There the statement runs on, and the caller's next wait or
+// report, which throws again, stops the work.
+int OnProgress(void* db) {
+    const TClock::time_point now = TClock::now();
+    if (now < t_nextWait) return 0;
+    t_nextWait = now + kWaitTick;
+    try {
+        WhileWaiting();
+    } catch (...) {
+        if (!sqlite3_get_autocommit(static_cast<sqlite3*>(db))) return 0;
+        t_stopped = std::current_exception();
+        return 1;
+    }
+    return 0;
+}
 
 std::map<std::string, std::weak_ptr<TSqliteHandle>>& OpenFiles() {
     static std::map<std::string, std::weak_ptr<TSqliteHandle>> files;
@@ -32,6 +69,9 @@ std::string ErrorText(sqlite3* db, int rc) {
 }
 
 void ThrowError(sqlite3* db, int rc) {
+    if (std::exception_ptr stopped = std::exchange(t_stopped, nullptr); stopped && (rc & 0xFF) == SQLITE_INTERRUPT) {
+        std::rethrow_exception(stopped);
+    }
     throw EDatabaseError(ErrorText(db, rc));
 }
 
@@ -58,6 +98,7 @@ std::shared_ptr<TSqliteHandle> TSqliteHandle::Open(const std::filesystem::path& 
     std::shared_ptr<TSqliteHandle> handle(new TSqliteHandle(db, canonical.string(), key));
     if (rc != SQLITE_OK) throw EDatabaseError(Format(msg::kFileUnopenable, {path.string(), ErrorText(db, rc)}));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_progress_handler(db, kProgressSteps, OnProgress, db);
     sqlite3_extended_result_codes(db, 1);
     // Opening is lazy in SQLite: reading the schema tells a database from another file.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
@@ -96,6 +137,27 @@ void TSqliteHandle::CheckTransaction() const {
 void TSqliteHandle::ThrowWriteError(int rc) {
     if (TransactionLost() && FailedWrite.empty()) FailedWrite = ErrorText(m_db, rc);
     ThrowError(m_db, rc);
+}
+
+void TSqliteHandle::ExecuteWaiting(std::string_view sql) {
+    // The connection serves one thread at a time: this one only waits meanwhile.
+    std::future<int> result = std::async(std::launch::async, [db = m_db, text = std::string(sql)] {
+        return sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr);
+    });
+    std::exception_ptr stopped;
+    while (result.wait_for(kWaitTick) != std::future_status::ready) {
+        try {
+            WhileWaiting();
+        } catch (...) {
+            // SQLite checks for an interrupt only between steps of a program, and
+            // these statements run long inside one, so the statement runs on;
+            // the handler still lets the loop run meanwhile.
+            if (!stopped) stopped = std::current_exception();
+        }
+    }
+    const int rc = result.get();
+    if (rc != SQLITE_OK && stopped) std::rethrow_exception(stopped);
+    check(m_db, rc);
 }
 
 bool TSqliteHandle::AttachSource(const std::string& path) noexcept {

@@ -14,6 +14,9 @@ namespace dbaccess::sqlite {
 // The text of a failed call: SQLite's own, or ours where SQLite's says too little
 // (another program holding the file, a broken reference).
 std::string ErrorText(sqlite3* db, int rc);
+// Throws the engine's failure for a failed call; a statement that the wait
+// handler stopped (dbaccess::WhileWaiting threw while no transaction was open,
+// so SQLite interrupted it) throws what the handler threw instead.
 [[noreturn]] void ThrowError(sqlite3* db, int rc);
 
 // Turns an SQLite result code into the engine's failure, with the database's text.
@@ -44,6 +47,13 @@ public:
     const std::string& FileIdentity() const { return m_identity; }
     TStatement Prepare(std::string_view sql);
     void Execute(std::string_view sql);
+    // Execute for a statement that may take long inside SQLite without
+    // running its program (emptying a table, a commit, waiting for another
+    // program's lock): it runs on a thread of its own while this one runs the
+    // wait handler every tick. What the handler throws is thrown once the
+    // statement has ended, when it failed; a statement that got through keeps
+    // its result, and the caller's next wait or report stops it.
+    void ExecuteWaiting(std::string_view sql);
 
     // The schema name under which AttachSource attaches a file.
     static constexpr const char* kSourceSchema = "traslado_origem";

@@ -82,7 +82,9 @@ void TSqliteTable::Empty() {
     StopReading();
     m_writer->Discard();
     m_handle->CheckTransaction();
-    m_handle->Execute("DELETE FROM " + QuoteIdentifier(m_name));
+    // SQLite empties a whole table in one step of its program, seconds for
+    // millions of rows.
+    m_handle->ExecuteWaiting("DELETE FROM " + QuoteIdentifier(m_name));
 }
 
 void TSqliteTable::Insert(const TWrittenColumns& written, std::vector<TVariant>& row) {

@@ -264,10 +264,11 @@ struct TTwoSources : TCopyHarness {
 
 }  // namespace
 
-TEST(Contention, ACopyMeetingAnotherProgramsCopyFailsAndChangesNothing) {
-    // A's copy fails at its last row and its box stays open, so its transaction
-    // holds the destination until the box is closed.
+TEST(Contention, AFailedCopyHoldsNothingWhileItsBoxIsOpen) {
+    // A's copy fails at its last row and its box stays open; it rolled back
+    // before the box showed, so another program's copy goes through meanwhile.
     TTwoSources harness(1000, 500, "INSERT INTO src_a VALUES (1001, 'muitos', 'A1001')");
+    harness.des.Exec("CREATE TABLE sonda (x INT)");
     TOtherProgram programA(harness, "src_a", true);
     TOtherProgram programB(harness, "src_b", false);
     ASSERT_EQ(programA.NextMessage(), "connected");
@@ -275,19 +276,15 @@ TEST(Contention, ACopyMeetingAnotherProgramsCopyFailsAndChangesNothing) {
 
     programA.Press();
     EXPECT_EQ(programA.NextMessage(), "Erro ao tentar copiar dados: Valor inválido para o campo 'qtd'");
-    const auto start = std::chrono::steady_clock::now();
-    programB.Press();
-    EXPECT_EQ(programB.NextMessage(), "Erro ao tentar Abrir Tabelas selecionadas: " + InUse(harness.dir / "des.db"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerousLimit);
-
-    programA.Press();  // closes A's box: A rolls back
-    programA.End();
     EXPECT_EQ(harness.Holds(), "2,v");
-
-    // Once A is done, B's next press copies, whole.
+    EXPECT_TRUE(OtherProgramWrites(harness.dir / "des.db"));
     programB.Press();
     EXPECT_EQ(programB.NextMessage(), kSuccess);
     programB.End();
+    EXPECT_EQ(harness.Holds(), "500,B");
+
+    programA.Press();  // closes A's box
+    programA.End();
     EXPECT_EQ(harness.Holds(), "500,B");
 }
 

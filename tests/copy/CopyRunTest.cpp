@@ -184,8 +184,23 @@ TEST(CopyRun, AFailingRowRollsBackToTheOldRows) {
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12) "
             "INSERT INTO src SELECT i, CASE i WHEN 10 THEN '10x' WHEN 11 THEN '9' ELSE i END, i FROM n");
         MakeDestination(harness.des, testCase.destination, testCase.oldRows);
+        // The roll-back comes before the message: while its box is open another
+        // program writes the file, and finds the old rows.
+        bool writtenAtTheMessage = false;
+        Rows rowsAtTheMessage;
+        harness.onMessage = [&](const std::string&) {
+            testsupport::TSqliteFile other(harness.dir / "des.db");
+            try {
+                other.Exec("UPDATE dst SET id = id");
+                writtenAtTheMessage = true;
+            } catch (const std::runtime_error&) {
+            }
+            rowsAtTheMessage = other.Query("SELECT id FROM dst ORDER BY id");
+        };
         harness.Copy("src", "dst");
         EXPECT_EQ(harness.messages, std::vector<std::string>{testCase.message}) << testCase.name;
+        EXPECT_TRUE(writtenAtTheMessage) << testCase.name;
+        EXPECT_EQ(rowsAtTheMessage, (Rows{{"900"}, {"901"}})) << testCase.name;
         EXPECT_EQ(harness.focusMoves, 1) << testCase.name;
         EXPECT_EQ(harness.des.Query("SELECT id FROM dst ORDER BY id"), (Rows{{"900"}, {"901"}})) << testCase.name;
         EXPECT_FALSE(harness.DbDes.InTransaction()) << testCase.name;

@@ -4,12 +4,12 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PgCopyView.h"
 #include "copy/CopyRun.h"
 #include "dbaccess/Engine.h"
-#include "dbaccess/Waiting.h"
 #include "dbaccess/postgresql/PgSession.h"
 
 using testsupport::kCopyFailed;
@@ -202,21 +202,20 @@ TEST(PgRefusal, AServerThatStopsAnsweringEndsTheCopyWithinTheLimit) {
     }
 }
 
-// While a copy waits on a silent server, the window's handler runs every
-// tick; when it throws (the user's Cancelar), the copy ends at once with its
-// exception, and closing the connections afterwards does not wait either.
-TEST(PgRefusal, AHandlerThatThrowsEndsAWaitAtOnce) {
+// While a copy waits on a silent server, the copy tells its view every
+// tick; when the user cancels there, the copy ends at once with the cancel,
+// and closing the connections afterwards does not wait either.
+TEST(PgRefusal, ACancelWhileTheServerIsSilentEndsTheCopyAtOnce) {
     TPgCopyView view;
     FillForAStall(view);
     TStoppedServer server(view.des);
-    view.onProgress = [&](const copy::TCopyProgress& progress) {
-        if (progress.rowsCopied > 20000) server.Stop();
-        return true;
-    };
+    // The copy's own handler tells the view while it waits; the view answers
+    // that the user cancelled a few ticks after the server went silent.
     int ticksStopped = 0;
-    dbaccess::TWaitScope scope([&] {
-        if (server.Stopped() && ++ticksStopped > 3) throw std::runtime_error("Cópia cancelada pelo usuário.");
-    });
+    view.onProgress = [&](const copy::TCopyProgress& progress) {
+        if (progress.rowsCopied > 20000 && !server.Stopped()) server.Stop();
+        return !(server.Stopped() && ++ticksStopped > 3);
+    };
 
     std::string message = view.Copy("ORI", "origem", "DES", "alvo");
     ASSERT_TRUE(server.Stopped());
@@ -231,26 +230,26 @@ TEST(PgRefusal, AHandlerThatThrowsEndsAWaitAtOnce) {
     EXPECT_EQ(view.des.Query("SELECT * FROM alvo"), (std::vector<std::vector<std::string>>{{"1", "velho"}}));
 }
 
-// The user's Cancelar, thrown by the window's handler in the middle of a wait
-// on a server that answers, or answered from the progress report, ends the copy
-// but not the connections: the destination keeps its rows, and the next copy
-// on the same connections goes through. The server is held up (stopped a
-// moment) so that the copy waits on it, and goes on when the handler throws.
+// The user's Cancelar, in the middle of a wait on a server that answers or
+// between two rows, ends the copy but not the connections: the destination
+// keeps its rows, and the next copy on the same connections goes through. For
+// a wait, the server is held up (stopped a moment) so that the copy waits on
+// it, and goes on as the view answers the cancel.
 TEST(PgRefusal, ACancelLeavesTheConnectionsReadyForTheNextCopy) {
     struct TCase {
         const char* name;
         bool plain;
-        bool holdSource;    // the server held up is the source's
-        bool fromProgress;  // the progress report answers the cancel, not a wait's handler
+        bool holdSource;  // the server held up is the source's
+        bool inAWait;     // the cancel comes while the copy waits, not between rows
     };
     const TCase cases[] = {
-        {"WaitWritingTheDestination", false, false, false},
-        {"WaitWritingTheDestinationInText", true, false, false},
-        // The read ahead reads the source on a thread of its own, where no handler runs.
-        {"WaitReadingTheSourceInText", true, true, false},
-        {"ProgressWhileReading", false, true, true},
-        {"ProgressWhileReadingInText", true, true, true},
-        {"ProgressWhileWriting", false, false, true},
+        {"WaitWritingTheDestination", false, false, true},
+        {"WaitWritingTheDestinationInText", true, false, true},
+        // The read ahead waits for the source on a thread of its own, which tells no view.
+        {"WaitReadingTheSourceInText", true, true, true},
+        {"BetweenRowsReading", false, true, false},
+        {"BetweenRowsReadingInText", true, true, false},
+        {"BetweenRowsWriting", false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,31 +259,24 @@ TEST(PgRefusal, ACancelLeavesTheConnectionsReadyForTheNextCopy) {
         TStoppedServer server(c.holdSource ? view.ori : view.des);
         bool cancelled = false;
         std::chrono::steady_clock::time_point cancelledAt;
-        auto cancel = [&] {
-            cancelled = true;
-            cancelledAt = std::chrono::steady_clock::now();
-            throw copy::ECopyCancelled();
-        };
+        std::int64_t rowsBefore = -1;
+        int ticksWaiting = 0;
         view.onProgress = [&](const copy::TCopyProgress& progress) {
-            if (progress.rowsCopied <= 20000) return true;
-            if (c.fromProgress) {
-                cancelled = true;
-                cancelledAt = std::chrono::steady_clock::now();
-                return false;
+            if (progress.phase != copy::cpRows || progress.rowsCopied <= 20000) return true;
+            if (c.inAWait) {
+                if (!server.Stopped()) server.Stop();
+                // Reports without a row between them come from a wait.
+                bool sameRows = std::exchange(rowsBefore, progress.rowsCopied) == progress.rowsCopied;
+                ticksWaiting = sameRows ? ticksWaiting + 1 : 0;
+                if (ticksWaiting <= 3) return true;
             }
-            server.Stop();
-            return true;
+            server.Resume();
+            if (!cancelled) cancelledAt = std::chrono::steady_clock::now();
+            cancelled = true;
+            return false;
         };
-        int ticksStopped = 0;
-        std::string message;
-        {
-            dbaccess::TWaitScope scope([&] {
-                if (!server.Stopped() || ++ticksStopped <= 3) return;
-                server.Resume();
-                cancel();
-            });
-            message = view.Copy("ORI", "origem", "DES", "alvo");
-        }
+
+        std::string message = view.Copy("ORI", "origem", "DES", "alvo");
         ASSERT_TRUE(cancelled);
         EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, std::chrono::seconds(1));
         EXPECT_EQ(message, std::string(kCopyFailed) + "Cópia cancelada pelo usuário.");

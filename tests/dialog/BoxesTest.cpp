@@ -206,10 +206,7 @@ TEST_F(TMessageTextTest, NulInACopiedValueReachesTheMessageWhole) {
         destination.Exec("CREATE TABLE numero (id INTEGER, valor INTEGER);");
     }
     TF_Traslado& dialog = Dialog();
-    dialog.DbOri.SetAliasName("Origem");
-    dialog.DbDes.SetAliasName("Destino");
-    dialog.DbOri.Open();
-    dialog.DbDes.Open();
+    ConnectSides("Origem", "Destino");
     dialog.CBTabOri->setEditText(QStringLiteral("numero"));
     dialog.CBTabDes->setEditText(QStringLiteral("numero"));
     QTest::mouseClick(dialog.BtCopiar, Qt::LeftButton);

@@ -2,13 +2,24 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
 #include "DialogFixture.h"
+#include "dialog/ConnectWait.h"
 
 namespace {
 
 using copy::TSide;
 
 const char* kSourceConnect = "Erro ao tentar conectar com o banco de dados Origem: ";
+const char* kDestinationConnect = "Erro ao tentar conectar com o banco de dados Destino: ";
 const QStringList kSourceTables = {QStringLiteral("cidade"), QStringLiteral("pessoa")};
 
 class TConnectionTest : public TShownDialogTest {
@@ -321,14 +332,76 @@ TEST_F(TCopyFromDialogTest, ClickOnTheButtonConnectsBeforeTheCopy) {
     EXPECT_EQ(DestinationRows(), (std::vector<std::vector<std::string>>{{"1", "Ana"}, {"2", "João"}}));
 }
 
-TEST_F(TCopyFromDialogTest, AltCCopiesOnThePreviousState) {
-    PrepareCopy();
+// Alt+C presses the button without leaving the database box: the copy must
+// still go where the window says.
+struct TAltCCase {
+    const char* name;
+    const char* typed;  // into the destination's database box, after connecting it to "Destino"
+    std::vector<std::string> messages;
+    bool connected;  // the destination afterwards
+    std::vector<std::vector<std::string>> destinoRows;
+    std::vector<std::vector<std::string>> outroRows;
+};
+
+void PrintTo(const TAltCCase& altCCase, std::ostream* out) {
+    *out << altCCase.name;
+}
+
+class TAltCTest : public TCopyFromDialogTest, public ::testing::WithParamInterface<TAltCCase> {};
+
+TEST_P(TAltCTest, CopiesIntoTheShownAliasOrNothing) {
+    const TAltCCase& altCCase = GetParam();
+    {
+        testsupport::TSqliteFile other(m_dir / "outro.db");
+        other.Exec("CREATE TABLE pessoa (id INTEGER PRIMARY KEY, nome VARCHAR(40), salario DOUBLE);"
+                   "INSERT INTO pessoa VALUES (8, 'Outro', 1);");
+    }
+    AddAliases("[Outro]\nTYPE=SQLITE\nPATH=" + (m_dir / "outro.db").string() + "\n");
+    ConnectSides("Origem", "Destino");
+    Dialog().CBTabOri->setEditText(QStringLiteral("pessoa"));
+    Dialog().CBTabDes->setEditText(QStringLiteral("pessoa"));
+    TypeInto(Dialog().CBBcoDes, QString::fromUtf8(altCCase.typed));
+    if (*altCCase.typed == '\0') Dialog().CBBcoDes->clearEditText();
     Press(Qt::Key_C, Qt::AltModifier);
     ASSERT_TRUE(WaitFor([&] { return !m_boxes.messages.empty(); }));
-    EXPECT_EQ(m_boxes.messages, std::vector<std::string>{"Dados para cópia estão incompletos."});
-    EXPECT_FALSE(Dialog().DbOri.Connected());
-    EXPECT_EQ(Focused(), Dialog().CBBcoOri);
-    EXPECT_EQ(DestinationRows(), (std::vector<std::vector<std::string>>{{"7", "Antigo"}}));
+
+    EXPECT_EQ(m_boxes.messages, altCCase.messages);
+    EXPECT_EQ(Focused(), Dialog().CBBcoDes);
+    EXPECT_EQ(Dialog().DbDes.Connected(), altCCase.connected);
+    EXPECT_EQ(DestinationRows(), altCCase.destinoRows);
+    testsupport::TSqliteFile other(m_dir / "outro.db");
+    EXPECT_EQ(other.Query("SELECT id, nome FROM pessoa ORDER BY id"), altCCase.outroRows);
+}
+
+const std::vector<std::vector<std::string>> kOldDestino = {{"7", "Antigo"}};
+const std::vector<std::vector<std::string>> kOldOutro = {{"8", "Outro"}};
+const std::vector<std::vector<std::string>> kCopied = {{"1", "Ana"}, {"2", "João"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Connection, TAltCTest,
+    ::testing::Values(TAltCCase{"TheSameAliasCopiesWithoutConnectingAgain", "Destino",
+                                {"Cópia de dados executada com sucesso."}, true, kCopied, kOldOutro},
+                      TAltCCase{"AnotherAliasIsConnectedFirst", "Outro", {"Cópia de dados executada com sucesso."},
+                                true, kOldDestino, kCopied},
+                      TAltCCase{"AnUnknownAliasFailsItsConnectAndCopiesNothing", "Inexistente",
+                                {std::string(kDestinationConnect) + "Alias desconhecido: 'Inexistente'"}, false,
+                                kOldDestino, kOldOutro},
+                      TAltCCase{"AnEmptiedBoxCopiesNothing", "", {"Dados para cópia estão incompletos."}, true,
+                                kOldDestino, kOldOutro}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TCopyFromDialogTest, AltCConnectsTheSameWayAsLeavingTheBox) {
+    // The source's alias typed, its box not left: connected before the copy,
+    // the login box included, and once only.
+    PrepareCopy();
+    TypeInto(Dialog().CBBcoOri, QStringLiteral("Protegido"));
+    m_boxes.loginAnswers.push_back(dbaccess::TLogin{"sysdba", "x"});
+    Press(Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return !m_boxes.messages.empty(); }));
+    EXPECT_EQ(m_boxes.loginsAsked.size(), 1u);
+    EXPECT_EQ(m_boxes.messages, std::vector<std::string>{"Cópia de dados executada com sucesso."});
+    EXPECT_EQ(Dialog().DbOri.AliasName(), "Protegido");
+    EXPECT_EQ(DestinationRows(), kCopied);
 }
 
 TEST_F(TCopyFromDialogTest, ClickAfterAFailedConnectIsLost) {
@@ -343,6 +416,109 @@ TEST_F(TCopyFromDialogTest, ClickAfterAFailedConnectIsLost) {
     // The next click is an ordinary one again; its connect fails the same way.
     QTest::mouseClick(Dialog().BtCopiar, Qt::LeftButton);
     EXPECT_EQ(m_boxes.messages.size(), 2u);
+}
+
+// A PostgreSQL alias "Mudo" whose server takes the connection and never
+// answers: a socket on 127.0.0.1 that listens and never accepts.
+class TSilentServerTest : public TConnectionTest {
+protected:
+    void SetUp() override {
+        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(m_socket, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(bind(m_socket, reinterpret_cast<sockaddr*>(&address), length), 0);
+        ASSERT_EQ(listen(m_socket, 8), 0);
+        ASSERT_EQ(getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        TConnectionTest::SetUp();
+        AddAliases("[Mudo]\nTYPE=POSTGRESQL\nSERVER NAME=127.0.0.1\nPORT=" + std::to_string(ntohs(address.sin_port)) +
+                   "\nDATABASE NAME=mudo\n");
+    }
+    void TearDown() override {
+        TConnectionTest::TearDown();
+        if (m_socket >= 0) close(m_socket);
+    }
+
+    int m_socket = -1;
+};
+
+TEST_F(TSilentServerTest, ALongConnectShowsItsBoxWhoseCancelFailsTheConnectAtOnce) {
+    TF_Traslado& dialog = Dialog();
+    int paintsBeforeTheBox = 0;
+    QStringList texts;
+    bool modalOverTheDialog = false;
+    QElapsedTimer clock;
+    qint64 boxAfter = -1;
+    qint64 cancelledAt = -1;
+    struct TPaints : QObject {
+        QWidget* dialog;
+        int count = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+                static_cast<QWidget*>(watched)->window() == dialog) {
+                ++count;
+            }
+            return false;
+        }
+    } paints;
+    paints.dialog = &dialog;
+    qApp->installEventFilter(&paints);
+    TWhileBusy during([&] {
+        TConnectBox* box = dialog.ConnectBox();
+        if (!box || !box->isVisible()) {
+            dialog.update();
+            paintsBeforeTheBox = paints.count;
+            return false;
+        }
+        boxAfter = clock.elapsed();
+        texts = {box->windowTitle(), box->TextLabel->text(), box->CancelButton->text()};
+        modalOverTheDialog = box->isModal() && box->parentWidget() == &dialog && box->Bar->maximum() == 0;
+        QTest::mouseClick(box->CancelButton, Qt::LeftButton);
+        cancelledAt = clock.elapsed();
+        return true;
+    });
+    clock.start();
+    TypeInto(dialog.CBBcoOri, QStringLiteral("Mudo"));
+    Press(Qt::Key_Tab);
+    const qint64 ended = clock.elapsed();
+    qApp->removeEventFilter(&paints);
+
+    EXPECT_EQ(m_boxes.messages,
+              std::vector<std::string>{std::string(kSourceConnect) + "Conexão cancelada pelo usuário."});
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Conectando"), QStringLiteral("Conectando a 'Mudo'"),
+                                  QStringLiteral("Cancelar")}));
+    EXPECT_TRUE(modalOverTheDialog);
+    EXPECT_GT(paintsBeforeTheBox, 0);
+    EXPECT_GE(boxAfter, 900);
+    EXPECT_LT(boxAfter, 2000);
+    // At once: within a tick or two of the click, far from the 10 s limit.
+    EXPECT_LT(ended - cancelledAt, 500);
+    EXPECT_EQ(dialog.ConnectBox(), nullptr);
+    EXPECT_FALSE(dialog.DbOri.Connected());
+    EXPECT_EQ(dialog.DbOri.AliasName(), "Mudo");
+    EXPECT_TRUE(WaitFor([&] { return Focused() == dialog.CBBcoOri; }));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(TSilentServerTest, ACloseRequestDuringAConnectCancelsItAndClosesAfterItsMessage) {
+    TF_Traslado& dialog = Dialog();
+    std::vector<bool> closed;
+    TWhileBusy during([&] {
+        closed.push_back(dialog.close());
+        return true;
+    });
+    bool visibleAtTheMessage = false;
+    m_boxes.onMessage = [&](const std::string&) { visibleAtTheMessage = dialog.isVisible(); };
+    TypeInto(dialog.CBBcoDes, QStringLiteral("Mudo"));
+    Press(Qt::Key_Tab);
+
+    EXPECT_EQ(closed, std::vector<bool>{false});
+    EXPECT_EQ(m_boxes.messages,
+              std::vector<std::string>{std::string(kDestinationConnect) + "Conexão cancelada pelo usuário."});
+    EXPECT_TRUE(visibleAtTheMessage);
+    EXPECT_TRUE(WaitFor([&] { return !dialog.isVisible(); }));
 }
 
 }  // namespace

@@ -29,22 +29,6 @@ const char* kCancelled = "Erro ao tentar copiar dados: Cópia cancelada pelo usu
 const char* kTable = "CREATE TABLE lenta (id INTEGER PRIMARY KEY, nome VARCHAR(40));";
 const Rows kOldRows = {{"7", "Antiga"}};
 
-// Runs `step` from the loop, again and again while a copy lets the loop run,
-// until it returns true.
-class TDuringCopy {
-public:
-    explicit TDuringCopy(std::function<bool()> step) {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, step] {
-            if (step()) m_timer.stop();
-        });
-        m_timer.start();
-    }
-
-private:
-    QTimer m_timer;
-};
-
 // Counts, over the whole program, the progress boxes shown and the paint
 // events that reach the dialog.
 class TWatch : public QObject {
@@ -94,10 +78,7 @@ protected:
     // leaving the focus where it is; returns when the command has ended.
     void Copy(const std::string& sourceAlias, const std::string& table, const std::string& destinationAlias) {
         TF_Traslado& dialog = Dialog();
-        dialog.DbOri.SetAliasName(sourceAlias);
-        dialog.DbDes.SetAliasName(destinationAlias);
-        dialog.DbOri.Open();
-        dialog.DbDes.Open();
+        ConnectSides(sourceAlias, destinationAlias);
         dialog.CBTabOri->setEditText(QString::fromStdString(table));
         dialog.CBTabDes->setEditText(QString::fromStdString(table));
         dialog.BtCopiar->click();
@@ -119,7 +100,7 @@ TEST_F(TCopyProgressTest, ALongCopyShowsTheBoxOverTheDialogAndEndsAsBefore) {
     bool modalOverTheDialog = false;
     QStringList texts;
     bool barShown = false;
-    TDuringCopy during([&] {
+    TWhileBusy during([&] {
         TProgressBox* box = dialog.ProgressBox();
         if (!box || !box->isVisible()) {
             if (paintsAsked < 0) {
@@ -195,7 +176,7 @@ void PrintTo(const TCancelCase& cancelCase, std::ostream* out) {
 
 class TCancelTest : public TCopyProgressTest, public ::testing::WithParamInterface<TCancelCase> {};
 
-TEST_P(TCancelTest, ShowsTheFailureThenRollsBackThenFocusesTheButton) {
+TEST_P(TCancelTest, RollsBackThenShowsTheFailureThenFocusesTheButton) {
     const TCancelCase& cancelCase = GetParam();
     TF_Traslado& dialog = Dialog();
     std::optional<testsupport::TPgDatabase> server;
@@ -207,7 +188,7 @@ TEST_P(TCancelTest, ShowsTheFailureThenRollsBackThenFocusesTheButton) {
         destinationAlias = "Servidor";
     }
     int stoppedAt = -1;
-    TDuringCopy during([&] {
+    TWhileBusy during([&] {
         const int rows = RowsShown(dialog);
         if (rows < 0 || rows < cancelCase.atRows) return false;
         TProgressBox* box = dialog.ProgressBox();
@@ -218,11 +199,11 @@ TEST_P(TCancelTest, ShowsTheFailureThenRollsBackThenFocusesTheButton) {
         return true;
     });
     bool boxGone = false;
-    bool stillInTransaction = false;
+    bool inTransactionAtTheMessage = true;
     QWidget* focusAtTheMessage = nullptr;
     m_boxes.onMessage = [&](const std::string&) {
         boxGone = dialog.ProgressBox() == nullptr;
-        stillInTransaction = dialog.DbDes.InTransaction();
+        inTransactionAtTheMessage = dialog.DbDes.InTransaction();
         focusAtTheMessage = dialog.focusWidget();
     };
     dialog.CBTabDes->setFocus();
@@ -231,7 +212,8 @@ TEST_P(TCancelTest, ShowsTheFailureThenRollsBackThenFocusesTheButton) {
     EXPECT_EQ(m_boxes.messages, std::vector<std::string>{kCancelled});
     EXPECT_GE(stoppedAt, cancelCase.atRows);
     EXPECT_TRUE(boxGone);
-    EXPECT_TRUE(stillInTransaction);
+    // Rolled back before the message, which moves no focus.
+    EXPECT_FALSE(inTransactionAtTheMessage);
     EXPECT_EQ(focusAtTheMessage, dialog.CBTabDes);
     EXPECT_FALSE(dialog.DbDes.InTransaction());
     EXPECT_EQ(dialog.focusWidget(), dialog.BtCopiar);
@@ -273,7 +255,7 @@ TEST_P(TInputDuringCopyTest, ReachesNoHandler) {
     dialog.CBBcoDes->setFocus();
     bool typedBeforeTheBox = false;
     QWidget* focusWithTheBox = nullptr;
-    TDuringCopy during([&] {
+    TWhileBusy during([&] {
         if (!typedBeforeTheBox) {
             typedBeforeTheBox = true;
             inputCase.typeAndPress(dialog);
@@ -318,27 +300,51 @@ INSTANTIATE_TEST_SUITE_P(CopyProgress, TInputDuringCopyTest,
                                                       false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TCopyProgressTest, CloseRequestsAreRefusedUntilTheCommandEnds) {
+// When the close request comes: 0 before the box shows, 1 with the box, 2 at the message.
+struct TCloseCase {
+    const char* name;
+    int when;
+    const char* message;
+    std::size_t rows;  // in the destination afterwards
+};
+
+void PrintTo(const TCloseCase& closeCase, std::ostream* out) {
+    *out << closeCase.name;
+}
+
+class TCloseDuringCopyTest : public TCopyProgressTest, public ::testing::WithParamInterface<TCloseCase> {};
+
+TEST_P(TCloseDuringCopyTest, CancelsTheCopyAndClosesOnceItsMessageIsAnswered) {
+    const TCloseCase& closeCase = GetParam();
     TF_Traslado& dialog = Dialog();
     std::vector<bool> closed;
-    TDuringCopy during([&] {
-        if (closed.empty()) closed.push_back(dialog.close());
-        if (RowsShown(dialog) < 0) return false;
-        closed.push_back(dialog.close());
-        return true;
+    TWhileBusy during([&] {
+        if (closeCase.when == 0 || (closeCase.when == 1 && RowsShown(dialog) >= 0)) {
+            closed.push_back(dialog.close());
+            return true;
+        }
+        return closeCase.when == 2;
     });
-    m_boxes.onMessage = [&](const std::string&) { closed.push_back(dialog.close()); };
+    bool visibleAtTheMessage = false;
+    m_boxes.onMessage = [&](const std::string&) {
+        if (closeCase.when == 2) closed.push_back(dialog.close());
+        visibleAtTheMessage = dialog.isVisible();
+    };
     Copy("Lento", "lenta", "Destino");
 
-    EXPECT_EQ(closed, (std::vector<bool>{false, false, false}));
-    EXPECT_EQ(m_boxes.messages, std::vector<std::string>{kSuccess});
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(dialog.DbOri.Connected() && dialog.DbDes.Connected());
-    EXPECT_EQ(DestinationRows().size(), static_cast<std::size_t>(kRows));
-    // Once the command has ended the dialog closes as always.
-    EXPECT_TRUE(dialog.close());
-    EXPECT_FALSE(dialog.DbDes.Connected());
+    EXPECT_EQ(closed, std::vector<bool>{false});
+    EXPECT_EQ(m_boxes.messages, std::vector<std::string>{closeCase.message});
+    EXPECT_TRUE(visibleAtTheMessage);
+    EXPECT_TRUE(WaitFor([&] { return !dialog.isVisible(); }));
+    EXPECT_FALSE(dialog.DbOri.Connected() || dialog.DbDes.Connected());
+    EXPECT_EQ(DestinationRows().size(), closeCase.rows);
 }
+
+INSTANTIATE_TEST_SUITE_P(CopyProgress, TCloseDuringCopyTest,
+                         ::testing::Values(TCloseCase{"BeforeTheBoxShows", 0, kCancelled, 1},
+                                           TCloseCase{"WithTheBox", 1, kCancelled, 1},
+                                           TCloseCase{"AtTheOutcomesMessage", 2, kSuccess, kRows}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct TEndCase {
     const char* name;
@@ -361,7 +367,7 @@ TEST_P(TEndDuringCopyTest, WaitsForTheCopysOutcome) {
     });
     bool asked = false;
     int endsWithTheBox = -1;
-    TDuringCopy during([&] {
+    TWhileBusy during([&] {
         if (!asked) {
             asked = true;
             GetParam().ask();
@@ -391,8 +397,8 @@ struct TBoxCase {
     copy::TCopyProgress progress;
     const char* rows;
     const char* rate;
-    const char* timeLeft;  // null: no time left shown
-    int barValue;          // -1: no bar; 0 of 0: the bar only shows that it goes on
+    const char* timeLeft;
+    int barValue;  // 0 of 0: the bar only shows that the copy goes on
     int barMaximum;
 };
 
@@ -402,61 +408,46 @@ void PrintTo(const TBoxCase& boxCase, std::ostream* out) {
 
 class TProgressBoxTest : public ::testing::TestWithParam<TBoxCase> {};
 
-TEST_P(TProgressBoxTest, ShowsTheReport) {
+TEST_P(TProgressBoxTest, ShowsTheReportInOneShape) {
     const TBoxCase& boxCase = GetParam();
     TProgressBox box(nullptr, boxCase.progress);
     EXPECT_EQ(box.RowsLabel->text().toStdString(), boxCase.rows);
     EXPECT_EQ(box.RateLabel->text().toStdString(), boxCase.rate);
-    EXPECT_EQ(box.TimeLeftLabel->isHidden(), boxCase.timeLeft == nullptr);
-    if (boxCase.timeLeft) {
-        EXPECT_EQ(box.TimeLeftLabel->text().toStdString(), boxCase.timeLeft);
+    EXPECT_EQ(box.TimeLeftLabel->text().toStdString(), boxCase.timeLeft);
+    EXPECT_FALSE(box.Bar->isHidden());
+    EXPECT_EQ(box.Bar->maximum(), boxCase.barMaximum);
+    if (boxCase.barMaximum > 0) {
+        EXPECT_EQ(box.Bar->value(), boxCase.barValue);
     }
-    EXPECT_EQ(box.Bar->isHidden(), boxCase.barValue < 0);
-    if (boxCase.barValue >= 0) {
-        EXPECT_EQ(box.Bar->maximum(), boxCase.barMaximum);
-        if (boxCase.barMaximum > 0) {
-            EXPECT_EQ(box.Bar->value(), boxCase.barValue);
-        }
-    }
+    // The same size as a box that shows a copy with an estimate from the start,
+    // so that nothing moves as reports and phases come.
+    TProgressBox estimated(nullptr, {5, 10, 1.0});
+    box.adjustSize();
+    estimated.adjustSize();
+    EXPECT_EQ(box.size(), estimated.size());
+    box.ShowProgress({5, 10, 1.0});
+    box.adjustSize();
+    EXPECT_EQ(box.size(), estimated.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(CopyProgress, TProgressBoxTest,
-                         ::testing::Values(TBoxCase{"WithoutEstimate",
-                                                    {1234567, std::nullopt, 10.0},
-                                                    "Linhas copiadas: 1.234.567",
-                                                    "Linhas por segundo: 123.457",
-                                                    nullptr,
-                                                    -1,
-                                                    0},
-                                           TBoxCase{"WithEstimate",
-                                                    {2500, 10000, 5.0},
-                                                    "Linhas copiadas: 2.500 de cerca de 10.000",
-                                                    "Linhas por segundo: 500",
-                                                    "Tempo restante: 0:00:15",
-                                                    250,
-                                                    1000},
-                                           TBoxCase{"HoursLeft",
-                                                    {1000, 3662000, 1.0},
-                                                    "Linhas copiadas: 1.000 de cerca de 3.662.000",
-                                                    "Linhas por segundo: 1.000",
-                                                    "Tempo restante: 1:01:01",
-                                                    0,
-                                                    1000},
-                                           TBoxCase{"EstimatePassed",
-                                                    {12000, 10000, 3.0},
-                                                    "Linhas copiadas: 12.000 de cerca de 10.000",
-                                                    "Linhas por segundo: 4.000",
-                                                    "Tempo restante: desconhecido",
-                                                    0,
-                                                    0},
-                                           TBoxCase{"NoTimeYet",
-                                                    {0, 100, 0.0},
-                                                    "Linhas copiadas: 0 de cerca de 100",
-                                                    "Linhas por segundo: 0",
-                                                    "Tempo restante: desconhecido",
-                                                    0,
-                                                    1000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    CopyProgress, TProgressBoxTest,
+    ::testing::Values(
+        TBoxCase{"Emptying", {0, 10000, 0.0, copy::cpEmptying}, "Linhas copiadas: 0 de cerca de 10.000",
+                 "Linhas por segundo: 0", "Esvaziando a tabela de destino", 0, 0},
+        TBoxCase{"WithoutEstimate", {1234567, std::nullopt, 10.0}, "Linhas copiadas: 1.234.567",
+                 "Linhas por segundo: 123.457", "Tempo restante: desconhecido", 0, 0},
+        TBoxCase{"WithEstimate", {2500, 10000, 5.0}, "Linhas copiadas: 2.500 de cerca de 10.000",
+                 "Linhas por segundo: 500", "Tempo restante: 0:00:15", 250, 1000},
+        TBoxCase{"HoursLeft", {1000, 3662000, 1.0}, "Linhas copiadas: 1.000 de cerca de 3.662.000",
+                 "Linhas por segundo: 1.000", "Tempo restante: 1:01:01", 0, 1000},
+        TBoxCase{"EstimatePassed", {12000, 10000, 3.0}, "Linhas copiadas: 12.000 de cerca de 10.000",
+                 "Linhas por segundo: 4.000", "Tempo restante: desconhecido", 0, 0},
+        TBoxCase{"NoTimeYet", {0, 100, 0.0}, "Linhas copiadas: 0 de cerca de 100", "Linhas por segundo: 0",
+                 "Tempo restante: desconhecido", 0, 1000},
+        TBoxCase{"Committing", {10000, 10000, 4.0, copy::cpCommitting}, "Linhas copiadas: 10.000 de cerca de 10.000",
+                 "Linhas por segundo: 2.500", "Gravando", 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgressBox, EscapeAndTheButtonAskOnceAndTheBoxStaysEnterDoesNot) {
     for (const char* way : {"Escape", "Button", "Enter"}) {

@@ -52,6 +52,16 @@ void TDialogTest::ShowDialog() {
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
 }
 
+void TDialogTest::ConnectSides(const std::string& sourceAlias, const std::string& destinationAlias) {
+    TF_Traslado& dialog = Dialog();
+    dialog.CBBcoOri->setEditText(QString::fromStdString(sourceAlias));
+    dialog.CBBcoDes->setEditText(QString::fromStdString(destinationAlias));
+    dialog.DbOri.SetAliasName(sourceAlias);
+    dialog.DbDes.SetAliasName(destinationAlias);
+    dialog.DbOri.Open();
+    dialog.DbDes.Open();
+}
+
 void TDialogTest::Press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(Focused(), key, modifiers);
 }

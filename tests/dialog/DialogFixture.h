@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <deque>
 #include <functional>
@@ -23,6 +24,22 @@ inline Qt::CursorShape PointerShape() {
     const QCursor* cursor = QGuiApplication::overrideCursor();
     return cursor ? cursor->shape() : Qt::ArrowCursor;
 }
+
+// Runs `step` from the loop, again and again while a handler lets the loop
+// run (a copy, a connect), until it returns true.
+class TWhileBusy {
+public:
+    explicit TWhileBusy(std::function<bool()> step) {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, step] {
+            if (step()) m_timer.stop();
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
 
 // Answers every box of the dialog and remembers what each one showed, and the
 // pointer's shape when it was opened. A login box takes the next queued answer;
@@ -80,6 +97,9 @@ protected:
     void ShowDialog();
     TF_Traslado& Dialog() { return *m_dialog; }
 
+    // Both sides connected to these aliases, their database boxes showing them,
+    // as connection steps leave them.
+    void ConnectSides(const std::string& sourceAlias, const std::string& destinationAlias);
     // Keys as a person types them, to whatever has the focus.
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void TypeInto(QComboBox* box, const QString& text);

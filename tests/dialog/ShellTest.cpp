@@ -83,10 +83,7 @@ TEST_F(TShellTest, CopyButtonRunsTheCopy) {
     QTest::mouseClick(dialog.BtCopiar, Qt::LeftButton);
     EXPECT_EQ(m_boxes.messages, std::vector<std::string>{"Dados para cópia estão incompletos."});
 
-    dialog.DbOri.SetAliasName("Origem");
-    dialog.DbDes.SetAliasName("Destino");
-    dialog.DbOri.Open();
-    dialog.DbDes.Open();
+    ConnectSides("Origem", "Destino");
     dialog.CBTabOri->setEditText(QStringLiteral("pessoa"));
     dialog.CBTabDes->setEditText(QStringLiteral("pessoa"));
     QTest::mouseClick(dialog.BtCopiar, Qt::LeftButton);
