@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -83,35 +84,39 @@ TEST(PgRefusal, ARefusedInsertNamesItsRowAsACopyDoes) {
         {{"Copy", "timestamp", "timestamp", ""}, {"InsertRule", "timestamp", "timestamp", rule}},
         {{"CopyOfInstants", "timestamptz", "timestamptz", ""}, {"ServerTimeZone", "timestamp", "timestamptz", ""}},
     };
+    const int refusedRows[] = {1, 100, 101, 250};
     for (bool plain : {false, true}) {
         TPlainPaths paths(plain);
-        for (int refused : {1, 100, 101, 250}) {
-            for (const auto& [copyWay, insertWay] : pairs) {
-                std::string messages[2];
-                for (int i = 0; i < 2; ++i) {
-                    const TWay& way = i == 0 ? copyWay : insertWay;
+        for (const auto& [copyWay, insertWay] : pairs) {
+            std::map<int, std::string> messages[2];
+            for (int i = 0; i < 2; ++i) {
+                const TWay& way = i == 0 ? copyWay : insertWay;
+                TPgCopyView view;
+                for (int refused : refusedRows) {
                     SCOPED_TRACE(std::string(way.name) + " refusing row " + std::to_string(refused) +
                                  (plain ? " in text" : " in binary"));
-                    TPgCopyView view;
                     view.ori.Exec(
-                        std::string("CREATE TABLE origem (id integer PRIMARY KEY, nome text, momento ") +
+                        std::string("DROP TABLE IF EXISTS origem;"
+                                    "CREATE TABLE origem (id integer PRIMARY KEY, nome text, momento ") +
                         way.sourceType + "); INSERT INTO origem SELECT i, CASE WHEN i = " + std::to_string(refused) +
                         " THEN 'proibido' ELSE 'n' || i END, '2024-07-01 00:00' FROM generate_series(1, 250) i");
                     view.des.Exec(
-                        std::string("CREATE TABLE alvo (id integer PRIMARY KEY, nome text CHECK (nome <> "
+                        std::string("DROP TABLE IF EXISTS alvo, auditoria;"
+                                    "CREATE TABLE alvo (id integer PRIMARY KEY, nome text CHECK (nome <> "
                                     "'proibido'), momento ") +
                         way.destinationType +
                         "); INSERT INTO alvo VALUES (1, 'velho', NULL); CREATE TABLE auditoria (id integer);" +
                         way.extraSql);
-                    messages[i] = view.Copy("ORI", "origem", "DES", "alvo");
-                    EXPECT_TRUE(messages[i].starts_with(kCopyFailed)) << messages[i];
-                    EXPECT_TRUE(messages[i].ends_with("\nCOPY alvo, line " + std::to_string(refused))) << messages[i];
+                    std::string message = view.Copy("ORI", "origem", "DES", "alvo");
+                    EXPECT_TRUE(message.starts_with(kCopyFailed)) << message;
+                    EXPECT_TRUE(message.ends_with("\nCOPY alvo, line " + std::to_string(refused))) << message;
                     EXPECT_EQ(view.des.Query("SELECT id, nome FROM alvo"),
                               (std::vector<std::vector<std::string>>{{"1", "velho"}}));
                     EXPECT_EQ(view.des.Scalar("SELECT count(*) FROM auditoria"), "0");
+                    messages[i][refused] = message;
                 }
-                EXPECT_EQ(messages[1], messages[0]) << insertWay.name;
             }
+            EXPECT_EQ(messages[1], messages[0]) << insertWay.name << (plain ? " in text" : " in binary");
         }
     }
 }
