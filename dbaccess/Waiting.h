@@ -11,8 +11,10 @@ namespace dbaccess {
 constexpr std::chrono::milliseconds kWaitTick{50};
 
 // The calling thread's handler for as long as the scope lives; scopes nest, the
-// inner one hides the outer. The handler may throw: the driver then gives up
-// its wait and lets the exception leave, with its connection as after a failure.
+// inner one hides the outer. The handler may throw: the driver then ends what
+// it was waiting for as after a failed command, within a short limit of its
+// own (giving the connection up only when the database does not answer in
+// it), and lets the exception leave. An empty handler hides the outer one.
 class TWaitScope {
 public:
     explicit TWaitScope(std::function<void()> handler);

@@ -6,6 +6,13 @@
 #                                          that reach it (TRASLADO_PG_*)
 #   scripts/pg-server.sh stop DIR          stops the one in DIR and removes DIR
 #
+# start takes options, for a second server beside the first:
+#   --timezone ZONE       the server's TimeZone (default America/Sao_Paulo)
+#   --prefix NAME         the exports' prefix (default TRASLADO_PG)
+#   --password-file FILE  the password of the postgres user, read from FILE
+#                         (another server's DIR/password), so that one
+#                         PGPASSWORD logs in to both; default a random one
+#
 # Fails, showing the server's log, when the server does not start.
 set -euo pipefail
 
@@ -25,12 +32,23 @@ as_server() {
 }
 
 start() {
+    # Not UTC, so that nothing can lean on the server's own zone being UTC.
+    local timezone=America/Sao_Paulo prefix=TRASLADO_PG password=""
+    while [ $# -gt 0 ]; do
+        case "$1" in
+            --timezone) timezone="$2"; shift 2 ;;
+            --prefix) prefix="$2"; shift 2 ;;
+            --password-file) password="$(cat "$2")"; shift 2 ;;
+            *) echo "pg-server.sh: unknown option: $1" >&2; exit 2 ;;
+        esac
+    done
+    [ -n "$password" ] || password="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+
     local dir port=5432
     dir="$(mktemp -d "${TMPDIR:-/tmp}/traslado-pg.XXXXXX")"
     chmod 755 "$dir"
+    # Each server has a socket folder of its own, so two can share the port number.
     mkdir "$dir/data" "$dir/socket"
-    local password
-    password="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
     printf '%s\n' "$password" >"$dir/password"
     chmod 600 "$dir/password"
     if [ "$(id -u)" -eq 0 ]; then
@@ -51,8 +69,7 @@ port = $port
 fsync = off
 synchronous_commit = off
 full_page_writes = off
-# Not UTC, so that nothing can lean on the server's own zone being UTC.
-timezone = 'America/Sao_Paulo'
+timezone = '$timezone'
 EOF
     if ! as_server "$bindir/pg_ctl" -D "$dir/data" -l "$dir/data/server.log" -w -t 60 start >/dev/null; then
         cat "$dir/data/server.log" >&2 || true
@@ -61,12 +78,12 @@ EOF
         exit 1
     fi
 
-    printf 'export TRASLADO_PG_DIR=%q\n' "$dir"
-    printf 'export TRASLADO_PG_HOST=%q\n' "$dir/socket"
-    printf 'export TRASLADO_PG_PORT=%q\n' "$port"
-    printf 'export TRASLADO_PG_USER=postgres\n'
-    printf 'export TRASLADO_PG_PASSWORD=%q\n' "$password"
-    printf 'export TRASLADO_PG_CONNINFO=%q\n' \
+    printf 'export %s_DIR=%q\n' "$prefix" "$dir"
+    printf 'export %s_HOST=%q\n' "$prefix" "$dir/socket"
+    printf 'export %s_PORT=%q\n' "$prefix" "$port"
+    printf 'export %s_USER=postgres\n' "$prefix"
+    printf 'export %s_PASSWORD=%q\n' "$prefix" "$password"
+    printf 'export %s_CONNINFO=%q\n' "$prefix" \
         "host=$dir/socket port=$port user=postgres password=$password dbname=postgres"
 }
 
@@ -84,7 +101,7 @@ stop() {
 }
 
 case "${1:-}" in
-    start) start ;;
+    start) shift; start "$@" ;;
     stop) [ $# -eq 2 ] || { echo "usage: $0 stop DIR" >&2; exit 2; }; stop "$2" ;;
-    *) echo "usage: $0 start | stop DIR" >&2; exit 2 ;;
+    *) echo "usage: $0 start [--timezone ZONE] [--prefix NAME] [--password-file FILE] | stop DIR" >&2; exit 2 ;;
 esac

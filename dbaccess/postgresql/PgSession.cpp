@@ -89,6 +89,7 @@ void TPgSession::Send(const std::string& sql, const std::vector<const char*>& va
     if (mode == rmOneByOne && !PQsetSingleRowMode(m_conn.get())) check(m_conn.get(), nullptr);
     // What an earlier command's server sent says nothing of this one.
     m_inputArrived = false;
+    m_copyIn = false;
     Flush();
 }
 
@@ -96,7 +97,9 @@ TResult TPgSession::NextResult() {
     CheckConnection();
     Flush();
     while (PQisBusy(m_conn.get())) AwaitInput();
-    return TResult(PQgetResult(m_conn.get()));
+    TResult result(PQgetResult(m_conn.get()));
+    if (result && PQresultStatus(result.get()) == PGRES_COPY_IN) m_copyIn = true;
+    return result;
 }
 
 int TPgSession::GetCopyData(char** data) {
@@ -124,6 +127,7 @@ void TPgSession::PutCopyEnd(const char* error) {
     for (;;) {
         int sent = PQputCopyEnd(m_conn.get(), error);
         if (sent < 0) check(m_conn.get(), nullptr);
+        if (sent == 1) m_copyIn = false;
         Flush();
         if (sent == 1) return;
     }
@@ -150,7 +154,7 @@ void TPgSession::Flush() {
                 continue;
             }
         } catch (...) {
-            Abandon(msg::kConnectionGivenUp);
+            Interrupt();
             throw;
         }
         // A server that cannot send (notices, a refusal) may stop reading: take in what it sends.
@@ -160,16 +164,23 @@ void TPgSession::Flush() {
             m_inputArrived = true;
             if (!PQconsumeInput(m_conn.get())) check(m_conn.get(), nullptr);
         }
-        if (TClock::now() - heard >= ServerSilenceLimit()) FailSilent();
+        if (TClock::now() - heard >= ServerSilenceLimit() || (m_interruptEnd && TClock::now() >= *m_interruptEnd)) {
+            FailSilent();
+        }
     }
 }
 
 void TPgSession::AwaitInput() {
+    std::chrono::milliseconds limit = ServerSilenceLimit();
+    if (m_interruptEnd) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(*m_interruptEnd - std::chrono::steady_clock::now());
+        limit = std::clamp(left, std::chrono::milliseconds(0), limit);
+    }
     bool ready = false;
     try {
-        ready = WaitForSocket(PQsocket(m_conn.get()), false, ServerSilenceLimit());
+        ready = WaitForSocket(PQsocket(m_conn.get()), false, limit);
     } catch (...) {
-        Abandon(msg::kConnectionGivenUp);
+        Interrupt();
         throw;
     }
     if (!ready) FailSilent();
@@ -177,11 +188,36 @@ void TPgSession::AwaitInput() {
 }
 
 void TPgSession::FailSilent() {
+    if (m_interruptEnd) {
+        Abandon(msg::kConnectionGivenUp);
+        throw EDatabaseError(m_lostText);
+    }
     const char* host = PQhost(m_conn.get());
     const char* port = PQport(m_conn.get());
     auto seconds = std::chrono::ceil<std::chrono::seconds>(ServerSilenceLimit()).count();
     Abandon(Format(msg::kServerSilent, {host ? host : "", port ? port : "", std::to_string(seconds)}));
     throw EDatabaseError(m_lostText);
+}
+
+void TPgSession::Interrupt() {
+    if (m_interruptEnd || Lost()) return;
+    // The handler has had its say: asked again, it would only throw again.
+    TWaitScope quiet(nullptr);
+    m_interruptEnd = std::chrono::steady_clock::now() + kInterruptLimit;
+    try {
+        // The server may be busy with the command (a slow trigger, a long
+        // statement): the request stops it. One that comes too late changes
+        // nothing, as the command's results are read to their end anyway.
+        TCancel cancel(PQgetCancel(m_conn.get()));
+        char error[256];
+        if (cancel) PQcancel(cancel.get(), error, sizeof error);
+        // A copy to the server ends as failed, so that it keeps none of its rows.
+        if (m_copyIn) PutCopyEnd("cancelled");
+        Drain();
+    } catch (...) {
+        Abandon(msg::kConnectionGivenUp);
+    }
+    m_interruptEnd.reset();
 }
 
 void TPgSession::Abandon(std::string text) {
@@ -215,8 +251,9 @@ void TPgSession::Drain() {
             if (PQstatus(m_conn.get()) == CONNECTION_BAD) break;
         }
     } catch (...) {
-        // Whatever ended the reading leaves the connection between two messages: give it up.
-        Abandon(ConnectionText(m_conn.get()));
+        // Whatever ended the reading leaves the connection between two messages,
+        // unless a cancel has read the command to its end: give it up.
+        if (PQtransactionStatus(m_conn.get()) == PQTRANS_ACTIVE) Abandon(ConnectionText(m_conn.get()));
         throw;
     }
 }

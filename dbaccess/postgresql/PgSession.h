@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,9 +57,16 @@ public:
     // The connection runs without blocking, and every wait on the server goes
     // through the ones below: each runs WhileWaiting every tick and gives up
     // after ServerSilenceLimit() without a byte from the server, failing with
-    // kServerSilent. Either way (and when the handler throws) the connection is
-    // lost: its socket is shut, so that the server rolls back, and every later
-    // command fails at once with the same text.
+    // kServerSilent; the connection is then lost: its socket is shut, so that
+    // the server rolls back, and every later command fails at once with the
+    // same text. When the handler throws (the user's Cancelar), the command
+    // running is ended (a copy to the server fails, anything else is
+    // cancelled) and its results are read, within kInterruptLimit, and the
+    // handler's exception leaves with the connection ready for the next
+    // command; only a server that does not answer in that time loses it.
+
+    // The most an interrupted command is given to end.
+    static constexpr std::chrono::seconds kInterruptLimit{2};
 
     // How a query's rows come: in one result, or one result a row (libpq's single-row mode).
     enum TRowMode { rmWhole, rmOneByOne };
@@ -112,6 +121,8 @@ private:
     void Flush();
     // Waits until the server sends something and takes it in.
     void AwaitInput();
+    // Ends the command that a throwing handler interrupted: see Send. Never fails.
+    void Interrupt();
     // Gives the connection up: see Send.
     void Abandon(std::string text);
     [[noreturn]] void FailSilent();
@@ -124,6 +135,8 @@ private:
     std::vector<std::string> m_pendingUnlocks;  // oids to unlock once the failed transaction ends
     bool m_inputArrived = false;                // taken in while sending, since ServerHasSpoken last looked
     std::string m_lostText;                     // why the connection was given up; empty while it is not
+    bool m_copyIn = false;                      // a copy to the server is open
+    std::optional<std::chrono::steady_clock::time_point> m_interruptEnd;  // while Interrupt runs
 };
 
 // A table held for exclusive use across processes, from Acquire until this goes.

@@ -29,6 +29,9 @@ const TVariant kUnwritten;
 constexpr std::size_t kStatementRows = 100;
 constexpr std::size_t kStatementParameters = 65535;
 
+// Taken before each batch of INSERT statements, to go back to when it is refused.
+constexpr std::string_view kBatchSavepoint = "traslado_lote";
+
 // A value in COPY's text form, as a parameter's text: null for \N.
 std::optional<std::string> ParameterText(std::string_view field) {
     if (field == "\\N") return std::nullopt;
@@ -188,34 +191,41 @@ void TPgWriter::AddStatementRow(const TWrittenColumns& written, const TWrittenCo
     if (m_statementRows == 0) {
         m_written = written;
         m_castsToZone = casts;
-        m_statement = "INSERT INTO " + m_qualifiedName + " (";
+        m_statementHead = "INSERT INTO " + m_qualifiedName + " (";
         bool first = true;
         for (std::size_t i = 0; i < m_columns.size(); ++i) {
             if (!written.Contains(i)) continue;
-            if (!first) m_statement += ", ";
+            if (!first) m_statementHead += ", ";
             first = false;
-            m_statement += QuoteIdentifier(m_columns[i].def.name);
+            m_statementHead += QuoteIdentifier(m_columns[i].def.name);
         }
-        m_statement += ") VALUES ";
+        m_statementHead += ") VALUES ";
+        m_statement = m_statementHead;
+    } else {
+        m_statement += ", ";
     }
-    m_statement += m_statementRows == 0 ? "(" : ", (";
-    std::size_t number = parametersBefore;
-    bool first = true;
-    for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        if (!written.Contains(i)) continue;
-        if (!first) m_statement += ", ";
-        first = false;
-        m_statement += "$" + std::to_string(++number);
-        // Read as the instant it is, then made the server's TimeZone's time by the column's own cast.
-        if (casts[i]) m_statement += "::pg_catalog.timestamptz";
-    }
-    m_statement += ")";
+    AppendRowPlaceholders(parametersBefore, m_statement);
     ++m_statementRows;
     const std::size_t perRow = m_parameters.size() - parametersBefore;
     if (m_statementRows >= static_cast<long long>(kStatementRows) ||
         m_parameters.size() + perRow > kStatementParameters) {
         SendStatement();
     }
+}
+
+void TPgWriter::AppendRowPlaceholders(std::size_t parametersBefore, std::string& statement) const {
+    statement += "(";
+    std::size_t number = parametersBefore;
+    bool first = true;
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        if (!m_written.Contains(i)) continue;
+        if (!first) statement += ", ";
+        first = false;
+        statement += "$" + std::to_string(++number);
+        // Read as the instant it is, then made the server's TimeZone's time by the column's own cast.
+        if (m_castsToZone[i]) statement += "::pg_catalog.timestamptz";
+    }
+    statement += ")";
 }
 
 void TPgWriter::SendStatement() {
@@ -227,8 +237,39 @@ void TPgWriter::SendStatement() {
     m_statementRows = 0;
     std::vector<std::optional<std::string>> parameters = std::move(m_parameters);
     m_parameters.clear();
-    m_session->ExecValues(m_statement, values, m_displayName);
+    // A refused batch is taken back to its start and sent again row by row, so
+    // that the refusal names its row as a COPY's does.
+    m_session->Exec("SAVEPOINT " + std::string(kBatchSavepoint));
+    try {
+        m_session->ExecValues(m_statement, values, m_displayName);
+    } catch (const EDatabaseError&) {
+        if (PQtransactionStatus(m_session->Conn()) != PQTRANS_INERROR) throw;
+        ThrowRefusedRow(values, rows);
+        // No row alone is refused (a statement trigger's count, say): the batch's own text.
+        throw;
+    }
+    m_session->Exec("RELEASE SAVEPOINT " + std::string(kBatchSavepoint));
     m_rowsBefore += rows;
+}
+
+void TPgWriter::ThrowRefusedRow(const std::vector<const char*>& values, long long rows) {
+    m_session->Exec("ROLLBACK TO SAVEPOINT " + std::string(kBatchSavepoint));
+    std::string statement = m_statementHead;
+    AppendRowPlaceholders(0, statement);
+    const std::size_t perRow = values.size() / static_cast<std::size_t>(rows);
+    for (long long row = 0; row < rows; ++row) {
+        auto first = values.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row) * perRow);
+        try {
+            m_session->ExecValues(
+                statement, std::vector<const char*>(first, first + static_cast<std::ptrdiff_t>(perRow)), m_displayName);
+        } catch (const EDatabaseError& refusal) {
+            if (PQtransactionStatus(m_session->Conn()) != PQTRANS_INERROR) throw;
+            // The line a COPY's refusal ends with, so that a refusal reads the same whichever way the rows went.
+            throw EDatabaseError(std::string(refusal.what()) + "\nCOPY " + m_relationName + ", line " +
+                                 std::to_string(m_rowsBefore + row + 1));
+        }
+    }
+    m_session->Exec("RELEASE SAVEPOINT " + std::string(kBatchSavepoint));
 }
 
 void TPgWriter::Begin() {

@@ -26,7 +26,9 @@ namespace dbaccess::postgresql {
 // INSERT statements instead, in batches, into a table with INSERT rules, and
 // from the first row whose time the server must convert (an instant into a
 // column without a zone, a time without a zone into one with it, which the
-// server reads in its TimeZone as its own cast does).
+// server reads in its TimeZone as its own cast does). Each batch goes from a
+// savepoint, so that a refused one is sent again a row at a time and its
+// refusal names the row by its number in the copy, as a refused COPY's does.
 class TPgWriter : private TPgStream {
 public:
     // How rows go in: see above.
@@ -58,7 +60,11 @@ private:
     bool NeedsServerTime(const TWrittenColumns& assigned, const std::vector<TVariant>& row) const;
     void AddStatementRow(const TWrittenColumns& written, const TWrittenColumns& assigned,
                          const std::vector<TVariant>& row);
+    void AppendRowPlaceholders(std::size_t parametersBefore, std::string& statement) const;
     void SendStatement();
+    // Sends the refused batch of `rows` rows again, a row a statement, and fails
+    // with the first row's refusal, named by its number; returns when none is refused.
+    void ThrowRefusedRow(const std::vector<const char*>& values, long long rows);
 
     std::shared_ptr<TPgSession> m_session;
     std::string m_qualifiedName;
@@ -78,6 +84,7 @@ private:
     // The INSERT statement of the rows held back, its parameters (null for a
     // null) and which of its columns take an instant into a column without a zone.
     std::string m_statement;
+    std::string m_statementHead;  // up to VALUES
     std::vector<std::optional<std::string>> m_parameters;
     std::vector<bool> m_castsToZone;
     std::vector<bool> m_rowCasts;  // the row being sent's, reused

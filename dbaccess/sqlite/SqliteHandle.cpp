@@ -1,14 +1,15 @@
 #include "SqliteHandle.h"
 
-#include <cctype>
-
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <exception>
 #include <future>
 #include <map>
+#include <stdexcept>
 #include <utility>
 
 #include "SqliteMessages.h"
@@ -18,7 +19,10 @@
 namespace dbaccess::sqlite {
 
 namespace {
-constexpr int kBusyTimeoutMs = 3000;
+// How long a statement waits for a file that another program holds.
+constexpr std::chrono::milliseconds kBusyLimit{3000};
+// How long it sleeps between two tries at the file's lock.
+constexpr int kBusySleepMs = 10;
 
 // SQLite calls OnProgress every this many steps of a statement's program,
 // tens of microseconds; it looks at the clock and runs the wait handler about
@@ -52,6 +56,29 @@ int OnProgress(void* db) {
     return 0;
 }
 
+thread_local TClock::time_point t_busySince;
+
+// SQLite's own busy timeout sleeps without a word to the window: this one
+// waits as long, in short sleeps, and runs the wait handler about every tick.
+// What the handler throws is kept, as in OnProgress; giving up makes SQLite
+// fail the call with SQLITE_BUSY, which ThrowError turns back into it.
+int OnBusy(void*, int tries) {
+    const TClock::time_point now = TClock::now();
+    if (tries == 0) t_busySince = now;
+    if (now - t_busySince >= kBusyLimit) return 0;
+    if (now >= t_nextWait) {
+        t_nextWait = now + kWaitTick;
+        try {
+            WhileWaiting();
+        } catch (...) {
+            t_stopped = std::current_exception();
+            return 0;
+        }
+    }
+    sqlite3_sleep(kBusySleepMs);
+    return 1;
+}
+
 std::map<std::string, std::weak_ptr<TSqliteHandle>>& OpenFiles() {
     static std::map<std::string, std::weak_ptr<TSqliteHandle>> files;
     return files;
@@ -69,7 +96,9 @@ std::string ErrorText(sqlite3* db, int rc) {
 }
 
 void ThrowError(sqlite3* db, int rc) {
-    if (std::exception_ptr stopped = std::exchange(t_stopped, nullptr); stopped && (rc & 0xFF) == SQLITE_INTERRUPT) {
+    const int primary = rc & 0xFF;
+    if (std::exception_ptr stopped = std::exchange(t_stopped, nullptr);
+        stopped && (primary == SQLITE_INTERRUPT || primary == SQLITE_BUSY)) {
         std::rethrow_exception(stopped);
     }
     throw EDatabaseError(ErrorText(db, rc));
@@ -93,11 +122,11 @@ std::shared_ptr<TSqliteHandle> TSqliteHandle::Open(const std::filesystem::path& 
 
     sqlite3* db = nullptr;
     // URIs are for AttachSource; an opened path is absolute, so never one.
-    int rc = sqlite3_open_v2(canonical.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(canonical.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
     std::shared_ptr<TSqliteHandle> handle(new TSqliteHandle(db, canonical.string(), key));
     if (rc != SQLITE_OK) throw EDatabaseError(Format(msg::kFileUnopenable, {path.string(), ErrorText(db, rc)}));
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_handler(db, OnBusy, nullptr);
     sqlite3_progress_handler(db, kProgressSteps, OnProgress, db);
     sqlite3_extended_result_codes(db, 1);
     // Opening is lazy in SQLite: reading the schema tells a database from another file.
@@ -140,8 +169,13 @@ void TSqliteHandle::ThrowWriteError(int rc) {
 }
 
 void TSqliteHandle::ExecuteWaiting(std::string_view sql) {
+    std::atomic<bool> stopping{false};
     // The connection serves one thread at a time: this one only waits meanwhile.
-    std::future<int> result = std::async(std::launch::async, [db = m_db, text = std::string(sql)] {
+    std::future<int> result = std::async(std::launch::async, [db = m_db, text = std::string(sql), &stopping] {
+        // A wait for another program's lock gives up once this thread's handler has thrown.
+        TWaitScope scope([&stopping] {
+            if (stopping) throw std::runtime_error("stopped");
+        });
         return sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr);
     });
     std::exception_ptr stopped;
@@ -150,9 +184,10 @@ void TSqliteHandle::ExecuteWaiting(std::string_view sql) {
             WhileWaiting();
         } catch (...) {
             // SQLite checks for an interrupt only between steps of a program, and
-            // these statements run long inside one, so the statement runs on;
-            // the handler still lets the loop run meanwhile.
+            // these statements run long inside one, so the statement runs on
+            // (but for a wait for a lock); the handler still lets the loop run meanwhile.
             if (!stopped) stopped = std::current_exception();
+            stopping = true;
         }
     }
     const int rc = result.get();

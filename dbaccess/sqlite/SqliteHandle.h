@@ -51,8 +51,9 @@ public:
     // running its program (emptying a table, a commit, waiting for another
     // program's lock): it runs on a thread of its own while this one runs the
     // wait handler every tick. What the handler throws is thrown once the
-    // statement has ended, when it failed; a statement that got through keeps
-    // its result, and the caller's next wait or report stops it.
+    // statement has ended, when it failed; a wait for another program's lock
+    // ends with it. A statement that got through keeps its result, and the
+    // caller's next wait or report stops it.
     void ExecuteWaiting(std::string_view sql);
 
     // The schema name under which AttachSource attaches a file.

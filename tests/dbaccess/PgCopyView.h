@@ -12,8 +12,8 @@ inline constexpr const char* kCopied = "Cópia de dados executada com sucesso.";
 inline constexpr const char* kCopyFailed = "Erro ao tentar copiar dados: ";
 
 // The dialog's side of a copy between two databases of the private server
-// (aliases ORI and DES) and an SQLite file (alias LITE), with a message box
-// that records what it shows.
+// (aliases ORI and DES), the source's on `sourceServer` when given, and an
+// SQLite file (alias LITE), with a message box that records what it shows.
 class TPgCopyView : public TCopyViewStub {
 public:
     TPgDatabase ori;
@@ -21,7 +21,7 @@ public:
     TTempDir dir;
     TSqliteFile lite{dir / "lite.db"};
 
-    TPgCopyView() {
+    explicit TPgCopyView(const TPgServer& sourceServer = TPgServer::Get()) : ori(sourceServer) {
         UseAliases(dir / "aliases.ini", "[ORI]\n" + ori.AliasEntries() + "[DES]\n" + des.AliasEntries() +
                                             "[LITE]\nTYPE=SQLITE\nPATH=" + (dir / "lite.db").string() + "\n");
     }

@@ -3,11 +3,14 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 
 #include "dbaccess/Database.h"
 #include "dbaccess/DatabaseItems.h"
 #include "dbaccess/Errors.h"
 #include "dbaccess/Table.h"
+#include "dbaccess/Waiting.h"
 #include "dbaccess/sqlite/SqliteTypes.h"
 #include "support/TestSupport.h"
 
@@ -296,6 +299,67 @@ TEST(SqliteDriver, AnotherProgramHoldingTheFileFailsTheTransactionWithinSeconds)
         table.EmptyTable();
         fixture.db.Rollback();
         EXPECT_EQ(fixture.file.Scalar("SELECT count(*) FROM t"), "1") << testCase.name;
+    }
+}
+
+// A wait for a file that another program holds lets the window's loop run
+// every tick, and still fails after the same 3 seconds; what the window's
+// handler throws (the user's Cancelar) ends it at once and leaves as it is.
+TEST(SqliteDriver, AWaitForAFileAnotherProgramHoldsRunsTheWindowsLoop) {
+    struct TCase {
+        const char* name;
+        const char* hold;  // what the other connection keeps open
+        std::function<void(TSqliteFixture&)> act;
+    };
+    const TCase cases[] = {
+        {"OpeningATable", "BEGIN EXCLUSIVE", [](TSqliteFixture& fixture) { fixture.Open("t"); }},
+        {"StartingTheTransaction", "BEGIN; SELECT count(*) FROM t",
+         [](TSqliteFixture& fixture) { fixture.db.StartTransaction(); }},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TSqliteFixture fixture;
+        fixture.file.Exec("CREATE TABLE t (a INT); INSERT INTO t VALUES (1)");
+        fixture.db.Open();
+        testsupport::TSqliteFile other(fixture.dir / "local.db");
+        other.Exec(testCase.hold);
+
+        int ticks = 0;
+        auto start = std::chrono::steady_clock::now();
+        {
+            TWaitScope scope([&] { ++ticks; });
+            try {
+                testCase.act(fixture);
+                ADD_FAILURE() << "got through beside another program";
+            } catch (const EDatabaseError& error) {
+                EXPECT_NE(std::string(error.what()).find("' está em uso por outro programa"), std::string::npos)
+                    << error.what();
+            }
+        }
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(2900));
+        EXPECT_LT(waited, std::chrono::seconds(10));
+        EXPECT_GE(ticks, 20);
+
+        int ticksBeforeCancel = 3;
+        start = std::chrono::steady_clock::now();
+        {
+            TWaitScope scope([&] {
+                if (--ticksBeforeCancel <= 0) throw std::runtime_error("parado");
+            });
+            try {
+                testCase.act(fixture);
+                ADD_FAILURE() << "got through beside another program";
+            } catch (const std::runtime_error& error) {
+                EXPECT_STREQ(error.what(), "parado");
+            }
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_FALSE(fixture.db.InTransaction());
+
+        other.Exec("ROLLBACK");
+        EXPECT_NO_THROW(testCase.act(fixture));
+        fixture.db.Rollback();
     }
 }
 

@@ -18,14 +18,19 @@ namespace testsupport {
 
 namespace {
 
-std::string Variable(const char* name) {
-    const char* value = std::getenv(name);
+std::string Variable(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
     if (!value || !*value) {
-        throw std::runtime_error(std::string(name) +
+        throw std::runtime_error(name +
                                  " is not set: run the tests through scripts/test.sh, which starts the private "
-                                 "PostgreSQL server (scripts/pg-server.sh)");
+                                 "PostgreSQL servers (scripts/pg-server.sh)");
     }
     return value;
+}
+
+TPgServer ServerOf(const std::string& prefix) {
+    return {Variable(prefix + "_HOST"), Variable(prefix + "_PORT"), Variable(prefix + "_USER"),
+            Variable(prefix + "_PASSWORD")};
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -73,8 +78,7 @@ std::string Unescape(std::string_view field) {
 
 const TPgServer& TPgServer::Get() {
     static const TPgServer server = [] {
-        TPgServer found{Variable("TRASLADO_PG_HOST"), Variable("TRASLADO_PG_PORT"), Variable("TRASLADO_PG_USER"),
-                        Variable("TRASLADO_PG_PASSWORD")};
+        TPgServer found = ServerOf("TRASLADO_PG");
         setenv("PGUSER", found.user.c_str(), 1);
         setenv("PGPASSWORD", found.password.c_str(), 1);
         return found;
@@ -82,8 +86,21 @@ const TPgServer& TPgServer::Get() {
     return server;
 }
 
-std::string RunPsql(const std::string& database, const std::string& sql, const std::filesystem::path& scratch) {
-    const TPgServer& server = TPgServer::Get();
+const TPgServer& TPgServer::Second() {
+    static const TPgServer server = [] {
+        TPgServer found = ServerOf("TRASLADO_PG2");
+        const TPgServer& first = Get();
+        // The engine logs in with libpq's defaults, the first server's.
+        if (found.user != first.user || found.password != first.password) {
+            throw std::runtime_error("the second PostgreSQL server needs the first one's user and password");
+        }
+        return found;
+    }();
+    return server;
+}
+
+std::string RunPsql(const std::string& database, const std::string& sql, const std::filesystem::path& scratch,
+                    const TPgServer& server) {
     auto input = scratch / "input.sql";
     auto output = scratch / "output.txt";
     auto errors = scratch / "errors.txt";
@@ -113,31 +130,31 @@ std::string RunPsql(const std::string& database, const std::string& sql, const s
     return ReadFile(output);
 }
 
-TPgDatabase::TPgDatabase() {
+TPgDatabase::TPgDatabase(const TPgServer& server) : m_server(server) {
     static std::atomic<int> counter{0};
     m_name = "traslado_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
-    RunPsql("postgres", "CREATE DATABASE \"" + m_name + "\"", m_scratch.Path());
+    RunPsql("postgres", "CREATE DATABASE \"" + m_name + "\"", m_scratch.Path(), m_server);
 }
 
 TPgDatabase::~TPgDatabase() {
     try {
-        RunPsql("postgres", "DROP DATABASE IF EXISTS \"" + m_name + "\" WITH (FORCE)", m_scratch.Path());
+        RunPsql("postgres", "DROP DATABASE IF EXISTS \"" + m_name + "\" WITH (FORCE)", m_scratch.Path(), m_server);
     } catch (const std::exception&) {
         // The server and everything on it go when the test run ends.
     }
 }
 
 std::string TPgDatabase::AliasEntries() const {
-    const TPgServer& server = TPgServer::Get();
-    return "TYPE=POSTGRESQL\nSERVER NAME=" + server.host + "\nPORT=" + server.port + "\nDATABASE NAME=" + m_name + "\n";
+    return "TYPE=POSTGRESQL\nSERVER NAME=" + m_server.host + "\nPORT=" + m_server.port + "\nDATABASE NAME=" + m_name +
+           "\n";
 }
 
 void TPgDatabase::Exec(const std::string& sql) {
-    RunPsql(m_name, sql, m_scratch.Path());
+    RunPsql(m_name, sql, m_scratch.Path(), m_server);
 }
 
 std::vector<std::vector<std::string>> TPgDatabase::Query(const std::string& sql) {
-    std::string text = RunPsql(m_name, "COPY (" + sql + ") TO STDOUT", m_scratch.Path());
+    std::string text = RunPsql(m_name, "COPY (" + sql + ") TO STDOUT", m_scratch.Path(), m_server);
     std::vector<std::vector<std::string>> rows;
     std::istringstream lines(text);
     std::string line;
@@ -163,7 +180,7 @@ std::string TPgDatabase::Scalar(const std::string& sql) {
 }
 
 TPgOtherSession::TPgOtherSession(const TPgDatabase& database) {
-    const TPgServer& server = TPgServer::Get();
+    const TPgServer& server = database.Server();
     const char* keywords[] = {"host", "port", "dbname", "user", "password", nullptr};
     const char* values[] = {server.host.c_str(), server.port.c_str(),     database.Name().c_str(),
                             server.user.c_str(), server.password.c_str(), nullptr};

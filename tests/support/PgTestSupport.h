@@ -19,18 +19,22 @@ struct TPgServer {
     std::string user;
     std::string password;
     static const TPgServer& Get();
+    // The second server, from TRASLADO_PG2_*: its TimeZone differs from the
+    // first's, its user and password are the same. Throws as Get.
+    static const TPgServer& Second();
 };
 
-// A fresh database on the private server, dropped when the object goes. SQL runs
+// A fresh database on a private server, dropped when the object goes. SQL runs
 // through psql, outside the engine under test.
 class TPgDatabase {
 public:
-    TPgDatabase();
+    explicit TPgDatabase(const TPgServer& server = TPgServer::Get());
     ~TPgDatabase();
     TPgDatabase(const TPgDatabase&) = delete;
     TPgDatabase& operator=(const TPgDatabase&) = delete;
 
     const std::string& Name() const { return m_name; }
+    const TPgServer& Server() const { return m_server; }
     // The INI lines of an alias that reaches it, without USER NAME, so that
     // libpq's defaults log in.
     std::string AliasEntries() const;
@@ -44,13 +48,15 @@ public:
     std::string Scalar(const std::string& sql);
 
 private:
+    const TPgServer& m_server;
     std::string m_name;
     TTempDir m_scratch;
 };
 
-// Runs SQL through psql against `database` of the private server and returns
+// Runs SQL through psql against `database` of a private server and returns
 // what it prints; throws with psql's text when a statement fails.
-std::string RunPsql(const std::string& database, const std::string& sql, const std::filesystem::path& scratch);
+std::string RunPsql(const std::string& database, const std::string& sql, const std::filesystem::path& scratch,
+                    const TPgServer& server = TPgServer::Get());
 
 // A session of its own on a database of the private server, apart from the
 // engine under test, that holds locks across statements and probes for others'.
