@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "BoxWindow.h"
+#include "WindowManager.h"
 #include "Boxes.h"
 #include "ComboBox.h"
 #include "ConnectWait.h"
