@@ -5,8 +5,6 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -20,8 +18,10 @@
 #include "Boxes.h"
 #include "ComboBox.h"
 #include "ConnectWait.h"
+#include "ControlInput.h"
 #include "Controls.h"
 #include "CopyMonitor.h"
+#include "FrameFit.h"
 #include "GroupBoxStyle.h"
 #include "Layout.h"
 #include "Messages.h"
@@ -75,10 +75,7 @@ TF_Traslado::TF_Traslado(TBoxes& boxes)
     setWindowTitle(QString::fromUtf8(dialog::msg::kCaption));
     setFont(layout::DialogFont(logicalDpiY()));
     BuildControls();
-    move(layout::kWindowFrame.topLeft());
-    // Without a window manager the frame has no margins; FitFrame corrects
-    // the client size once a window manager has told them.
-    resize(layout::kWindowFrame.size());
+    FitFrameOnceFramed(*this, layout::kWindowFrame);
 
     auto login = [this](dbaccess::TDatabase& connection, const std::string& userName) {
         return Login(connection, userName);
@@ -87,12 +84,12 @@ TF_Traslado::TF_Traslado(TBoxes& boxes)
     DbDes.SetOnLogin(login);
 
     DbBancos.Open();
-    connect(qApp, &QApplication::focusChanged, this, &TF_Traslado::FocusChanged);
+    WireControls();
 }
 
 TF_Traslado::~TF_Traslado() {
     // The controls go after the components; no focus move may reach a handler then.
-    disconnect(qApp, nullptr, this, nullptr);
+    m_controlInput.reset();
     if (F_Traslado == this) F_Traslado = nullptr;
 }
 
@@ -151,11 +148,23 @@ void TF_Traslado::BuildControls() {
     client->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
     m_scroller->setWidget(client);
 
-    // Presses are watched to drop one that a box interrupted (FocusChanged).
-    BtCopiar->installEventFilter(this);
+}
+
+void TF_Traslado::WireControls() {
+    m_controlInput = std::make_unique<TControlInput>(*this, [this] {
+        // Nothing the user does reaches the dialog while a copy runs.
+        return m_copyMonitor->AwaitingOutcome();
+    });
+    m_controlInput->OnExit(*CBBcoOri, [this] { CBBcoOriExit(); });
+    m_controlInput->OnExit(*CBBcoDes, [this] { CBBcoDesExit(); });
+    m_controlInput->AfterExits([this] { CloseIfAsked(); });
+    m_controlInput->OnEnter(*CBTabOri, [this] { CBTabOriEnter(); });
+    m_controlInput->OnEnter(*CBTabDes, [this] { CBTabDesEnter(); });
+    // The accelerator's letter alone presses the button while it has the focus.
+    m_controlInput->PressOnKey(*BtCopiar, Qt::Key_C);
     for (QComboBox* box : {CBBcoOri, CBTabOri, CBBcoDes, CBTabDes}) {
-        box->installEventFilter(this);
-        box->lineEdit()->installEventFilter(this);
+        m_controlInput->WatchPresses(*box);
+        m_controlInput->WatchPresses(*box->lineEdit());
     }
 }
 
@@ -279,49 +288,6 @@ void TF_Traslado::ListTables(TSide side) {
     }
 }
 
-void TF_Traslado::FocusChanged(QWidget* old, QWidget* now) {
-    // Only moves between two controls of this window count: opening a combo
-    // box's list, or another window or a box taking the focus, are not exits.
-    if (!old || !now || old->window() != this || now->window() != this) return;
-    // Nothing the user does reaches the dialog while a copy runs; whatever
-    // moved the focus then, it leaves no control and enters none.
-    if (m_copyMonitor->AwaitingOutcome()) return;
-    // A press gives the focus before it reaches the control that it hit.
-    const bool pressing = QGuiApplication::mouseButtons() != Qt::NoButton;
-    const int boxesBefore = m_boxesShown;
-    if (old == CBBcoOri) CBBcoOriExit();
-    if (old == CBBcoDes) CBBcoDesExit();
-    CloseIfAsked();
-    // A failed connect has moved the focus back; the move that started this is over.
-    if (focusWidget() == now) {
-        if (now == CBTabOri) CBTabOriEnter();
-        if (now == CBTabDes) CBTabDesEnter();
-    }
-    if (pressing && m_boxesShown != boxesBefore) {
-        // The box took the press's release: drop the press, or the button
-        // would stay down and a drop-down would open after the box, on a list
-        // that no step filled.
-        m_swallowPress = true;
-        QTimer::singleShot(0, this, [this] { m_swallowPress = false; });
-    }
-}
-
-bool TF_Traslado::eventFilter(QObject* watched, QEvent* event) {
-    if (m_swallowPress && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
-        m_swallowPress = false;
-        return true;
-    }
-    // The accelerator's letter alone presses the button while it has the focus.
-    if (watched == BtCopiar && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_C && (key->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
-            BtCopiar->click();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void TF_Traslado::ShowError(const std::string& message) {
     m_boxes.Error(this, QCoreApplication::applicationName(), ErrorBoxText(QString::fromStdString(message)));
     BoxClosed();
@@ -342,7 +308,7 @@ std::optional<dbaccess::TLogin> TF_Traslado::Login(const dbaccess::TDatabase& co
 }
 
 void TF_Traslado::BoxClosed() {
-    ++m_boxesShown;
+    m_controlInput->BoxShown();
     // Without a window manager nothing gives the dialog back its activation,
     // and the keyboard would stay dead.
     if (isVisible()) activateWindow();
@@ -380,27 +346,8 @@ dbaccess::TTable& TF_Traslado::Table(TSide side) {
     return side == copy::sdOri ? TabOri : TabDes;
 }
 
-bool TF_Traslado::event(QEvent* event) {
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) FitFrame();
-    return QWidget::event(event);
-}
-
-void TF_Traslado::FitFrame() {
-    if (m_frameFitted || !isVisible() || windowState() != Qt::WindowNoState) return;
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    if (frame == client) return;
-    // The margins are known now: make the outer size the layout's, once.
-    m_frameFitted = true;
-    resize(layout::kWindowFrame.width() - (frame.width() - client.width()),
-           layout::kWindowFrame.height() - (frame.height() - client.height()));
-    move(layout::kWindowFrame.topLeft());
-}
-
 void TF_Traslado::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Some platforms know the frame's margins as soon as the window exists.
-    QTimer::singleShot(0, this, &TF_Traslado::FitFrame);
     if (!m_formShown) {
         m_formShown = true;
         FormShow();
