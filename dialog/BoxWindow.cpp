@@ -14,9 +14,10 @@ namespace {
 // What a box is centred on.
 enum TCentre { ceOwnersScreen, ceOwner };
 
-// The margins of the window manager's frame around `window`, once it has
-// framed it.
+// The margins of the window manager's frame around `window`: as the window
+// manager states them, else as Qt knows them once the window is framed.
 std::optional<QMargins> FrameMargins(const QWidget& window) {
+    if (auto stated = StatedFrameMargins(window)) return stated;
     const QRect frame = window.frameGeometry();
     const QRect client = window.geometry();
     if (frame == client || !frame.contains(client)) return std::nullopt;
@@ -32,15 +33,15 @@ std::optional<QMargins> FrameMargins(const QWidget& window) {
 void Place(QWidget& box, TCentre centre) {
     QWidget* owner = box.parentWidget();
     const QWidget* ownerWindow = owner ? owner->window() : nullptr;
-    std::optional<QMargins> margins = ExpectedFrameMargins(box);
-    if (!margins && ownerWindow) margins = FrameMargins(*ownerWindow);
-    QRect frame = box.geometry().marginsAdded(margins.value_or(QMargins()));
+    const std::optional<QMargins> ownerMargins = ownerWindow ? FrameMargins(*ownerWindow) : std::nullopt;
+    const QMargins margins = FrameMargins(box).value_or(ownerMargins.value_or(QMargins()));
+    QRect frame = box.geometry().marginsAdded(margins);
     if (centre == ceOwner && ownerWindow) {
-        frame.moveCenter(ownerWindow->frameGeometry().center());
+        frame.moveCenter(ownerWindow->geometry().marginsAdded(ownerMargins.value_or(QMargins())).center());
     } else if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
         frame.moveCenter(screen->availableGeometry().center());
     }
-    box.setGeometry(frame.marginsRemoved(margins.value_or(QMargins())));
+    box.setGeometry(frame.marginsRemoved(margins));
 }
 
 // Places its box each time the box is shown, before it maps.

@@ -12,10 +12,12 @@ class QWidget;
 // messages; elsewhere, and in a build without libxcb (WindowManagerQt.cpp),
 // there is no answer and Qt's own way holds.
 
-// The margins of the frame that the window manager will give `window`, which
-// exists but has not mapped yet, as the window manager states them when asked
-// (_NET_REQUEST_FRAME_EXTENTS); none when it does not say within a short while.
-std::optional<QMargins> ExpectedFrameMargins(const QWidget& window);
+// The margins of the frame that the window manager gives `window`, as it
+// states them (_NET_FRAME_EXTENTS): for a window that exists but has not
+// mapped yet, asked of it (_NET_REQUEST_FRAME_EXTENTS) and waited for a short
+// while at most; none when it does not say. Qt keeps the margins it found when
+// the frame first appeared, which under load may be a frame still being built.
+std::optional<QMargins> StatedFrameMargins(const QWidget& window);
 
 // While one exists, the window manager's requests to close `window` (its close
 // button, Alt+F4) run `onRequest` instead of reaching the window, also while a

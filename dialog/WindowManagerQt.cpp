@@ -1,9 +1,9 @@
 #include "WindowManager.h"
 
-// Without libxcb nothing is asked of the window manager: a box is placed by
-// its owner's frame, and a close request takes Qt's way to the window.
+// Without libxcb nothing is asked of the window manager: frames are as Qt
+// knows them, and a close request takes Qt's way to the window.
 
-std::optional<QMargins> ExpectedFrameMargins(const QWidget&) {
+std::optional<QMargins> StatedFrameMargins(const QWidget&) {
     return std::nullopt;
 }
 

@@ -40,8 +40,11 @@ public:
     TX11& operator=(const TX11&) = delete;
 
     // The frame's extents (left, right, top, bottom, in device pixels) that
-    // the window manager gives window `id`, asked before the window maps.
-    std::optional<std::array<std::uint32_t, 4>> RequestFrameExtents(xcb_window_t id) {
+    // the window manager gives window `id`: as it has set them on a window it
+    // has framed, else asked of it for a window that has not mapped yet.
+    std::optional<std::array<std::uint32_t, 4>> StatedFrameExtents(xcb_window_t id) {
+        if (!m_conn || m_extentsAtom == XCB_ATOM_NONE) return std::nullopt;
+        if (auto extents = FrameExtents(id)) return extents;
         if (!m_answersFrameRequests) return std::nullopt;
         // The window's type and size hints, which the frame depends on, must
         // reach the server before the request: Qt may hold them back still.
@@ -88,7 +91,7 @@ private:
         m_requestExtentsAtom = Atom("_NET_REQUEST_FRAME_EXTENTS");
         m_protocolsAtom = Atom("WM_PROTOCOLS");
         m_deleteAtom = Atom("WM_DELETE_WINDOW");
-        m_answersFrameRequests = Supports(m_requestExtentsAtom) && m_extentsAtom != XCB_ATOM_NONE;
+        m_answersFrameRequests = Supports(m_requestExtentsAtom);
     }
 
     xcb_atom_t Atom(std::string_view name) {
@@ -134,10 +137,10 @@ private:
 
 }  // namespace
 
-std::optional<QMargins> ExpectedFrameMargins(const QWidget& window) {
+std::optional<QMargins> StatedFrameMargins(const QWidget& window) {
     const WId id = window.internalWinId();
     if (!id) return std::nullopt;
-    const auto extents = TX11::Instance().RequestFrameExtents(static_cast<xcb_window_t>(id));
+    const auto extents = TX11::Instance().StatedFrameExtents(static_cast<xcb_window_t>(id));
     if (!extents) return std::nullopt;
     // The window manager counts device pixels.
     const qreal ratio = window.devicePixelRatioF();
