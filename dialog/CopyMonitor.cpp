@@ -34,8 +34,8 @@ bool TCopyMonitor::Progress(const copy::TCopyProgress& progress) {
         if (m_cancelled) m_box->reject();
         m_box->show();
     }
-    // Without the box, input waits in the queue, as it did while the copy held
-    // the loop; with it, the box takes input and the dialog, blocked, none.
+    // Without the box, input waits in the queue until the copy ends; with it,
+    // the box takes input and the dialog, blocked, none.
     QCoreApplication::processEvents(m_box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     return !(m_cancelled || (m_box && m_box->Cancelled()));
 }
@@ -51,8 +51,8 @@ void TCopyMonitor::OutcomeReached() {
     m_awaitingOutcome = false;
     m_box.reset();
     m_arrow.reset();
-    // From the loop that the outcome's message box runs, as when the copy held
-    // the loop until then.
+    // Queued, not run here: they run from the loop of the outcome's message
+    // box, once the outcome is on the screen, never inside the copy.
     for (auto& action : m_heldBack) QTimer::singleShot(0, this, std::move(action));
     m_heldBack.clear();
 }

@@ -13,9 +13,9 @@ class QPushButton;
 // (or only shows that the copy goes on where there is none), the rows per
 // second, and a last line that says what the copy does: "Esvaziando a tabela
 // de destino", then the time left while the rows go in, then "Gravando" while
-// it commits. It keeps one shape throughout. "Cancelar", Esc and the box's close button ask the copy to stop;
-// the box stays until the copy's outcome. Modal, with a close button only,
-// centred over its owner.
+// it commits. It keeps one shape throughout. "Cancelar", Esc and the box's
+// close button ask the copy to stop; the box stays until the copy's outcome.
+// Modal, with a close button only, centred over its owner.
 class TProgressBox : public QDialog {
     Q_OBJECT
 public:

@@ -1,28 +1,20 @@
 #include "UTraslado.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontMetrics>
-#include <QGroupBox>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
+#include <QCoreApplication>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QShortcut>
 #include <QTimer>
-#include <QVBoxLayout>
-#include <limits>
 
 #include "BoxWindow.h"
 #include "Boxes.h"
-#include "ComboBox.h"
 #include "ConnectWait.h"
+#include "ControlInput.h"
 #include "Controls.h"
 #include "CopyMonitor.h"
-#include "GroupBoxStyle.h"
+#include "FrameFit.h"
 #include "Layout.h"
+#include "WindowManager.h"
 #include "Messages.h"
 #include "copy/Messages.h"
 #include "dbaccess/Errors.h"
@@ -31,32 +23,6 @@ TF_Traslado* F_Traslado = nullptr;
 
 using copy::TSide;
 using dbaccess::Format;
-
-namespace {
-
-QGroupBox* MakeGroupBox(QWidget* parent, const char* name, const char* caption, const QRect& place, QStyle* style) {
-    auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setStyle(style);
-    box->setGeometry(place);
-    return box;
-}
-
-TComboBox* MakeComboBox(QWidget* parent, const char* name, const QRect& place) {
-    auto* box = new TComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setEditable(true);
-    // By default Enter would add the typed text to the list.
-    box->setInsertPolicy(QComboBox::NoInsert);
-    // Inline completion would change the typed text, which is used unchanged.
-    box->setCompleter(nullptr);
-    box->setMaxVisibleItems(8);
-    box->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
-    box->setGeometry(place);
-    return box;
-}
-
-}  // namespace
 
 TF_Traslado::TF_Traslado(TBoxes& boxes)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -74,10 +40,7 @@ TF_Traslado::TF_Traslado(TBoxes& boxes)
     setWindowTitle(QString::fromUtf8(dialog::msg::kCaption));
     setFont(layout::DialogFont(logicalDpiY()));
     BuildControls();
-    move(layout::kWindowFrame.topLeft());
-    // Without a window manager the frame has no margins; FitFrame corrects
-    // the client size once a window manager has told them.
-    resize(layout::kWindowFrame.size());
+    FitFrameOnceFramed(*this, layout::kWindowFrame);
 
     auto login = [this](dbaccess::TDatabase& connection, const std::string& userName) {
         return Login(connection, userName);
@@ -86,76 +49,13 @@ TF_Traslado::TF_Traslado(TBoxes& boxes)
     DbDes.SetOnLogin(login);
 
     DbBancos.Open();
-    connect(qApp, &QApplication::focusChanged, this, &TF_Traslado::FocusChanged);
+    WireControls();
 }
 
 TF_Traslado::~TF_Traslado() {
     // The controls go after the components; no focus move may reach a handler then.
-    disconnect(qApp, nullptr, this, nullptr);
+    m_controlInput.reset();
     if (F_Traslado == this) F_Traslado = nullptr;
-}
-
-void TF_Traslado::BuildControls() {
-    // The scroll area stands for the client area: scroll bars appear when the
-    // window is smaller than the controls.
-    m_scroller = new QScrollArea(this);
-    m_scroller->setFrameShape(QFrame::NoFrame);
-    m_scroller->setFocusPolicy(Qt::NoFocus);
-    m_scroller->setWidgetResizable(true);
-    m_scroller->setBackgroundRole(QPalette::Window);
-    m_scroller->viewport()->setBackgroundRole(QPalette::Window);
-    auto* frame = new QVBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->addWidget(m_scroller);
-    auto* client = new QWidget;
-    client->setObjectName(QStringLiteral("ClientArea"));
-
-    const int textHeight = QFontMetrics(font()).height();
-    auto place = [textHeight](int left, int top, int width, int height) {
-        return layout::ScaledPlace(QRect(left, top, width, height), textHeight);
-    };
-
-    // Created in layout order: the tab sequence follows it. The frames share one
-    // style; a child of the dialog after the scroll area, it goes after them.
-    auto* frames = new TGroupBoxStyle;
-    frames->setParent(this);
-    GroupBox1 = MakeGroupBox(client, "GroupBox1", "Origem dos Dados ", place(8, 9, 253, 120), frames);
-    GroupBox3 = MakeGroupBox(GroupBox1, "GroupBox3", "Banco  ", place(8, 14, 236, 43), frames);
-    CBBcoOri = MakeComboBox(GroupBox3, "CBBcoOri", place(2, 13, 231, 21));
-    GroupBox4 = MakeGroupBox(GroupBox1, "GroupBox4", "Tabela  ", place(6, 62, 239, 44), frames);
-    CBTabOri = MakeComboBox(GroupBox4, "CBTabOri", place(2, 16, 233, 21));
-    GroupBox2 = MakeGroupBox(client, "GroupBox2", "Destino dos Dados ", place(283, 8, 253, 121), frames);
-    GroupBox5 = MakeGroupBox(GroupBox2, "GroupBox5", "Banco  ", place(8, 14, 237, 43), frames);
-    CBBcoDes = MakeComboBox(GroupBox5, "CBBcoDes", place(6, 15, 226, 21));
-    GroupBox6 = MakeGroupBox(GroupBox2, "GroupBox6", "Tabela  ", place(8, 63, 237, 45), frames);
-    CBTabDes = MakeComboBox(GroupBox6, "CBTabDes", place(2, 15, 231, 21));
-
-    BtCopiar = new QPushButton(QStringLiteral("&Copiar"), client);
-    BtCopiar->setObjectName(QStringLiteral("BtCopiar"));
-    BtCopiar->setGeometry(place(240, 144, 75, 25));
-    // Outside a QDialog only an auto-default button takes Return and Enter.
-    BtCopiar->setAutoDefault(true);
-    connect(BtCopiar, &QPushButton::clicked, this, &TF_Traslado::BtCopiarClick);
-    // The mnemonic gives Alt+C; Alt+Shift+C presses the button too.
-    auto* shifted = new QShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_C), this);
-    connect(shifted, &QShortcut::activated, BtCopiar, [this] { BtCopiar->animateClick(); });
-
-    if (textHeight != layout::kDesignTextHeight) {
-        // The combo boxes keep the height their font gives them.
-        for (QComboBox* box : {CBBcoOri, CBTabOri, CBBcoDes, CBTabDes}) {
-            box->resize(box->width(), box->sizeHint().height());
-        }
-    }
-    const QRect extent = client->childrenRect();
-    client->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
-    m_scroller->setWidget(client);
-
-    // Presses are watched to drop one that a box interrupted (FocusChanged).
-    BtCopiar->installEventFilter(this);
-    for (QComboBox* box : {CBBcoOri, CBTabOri, CBBcoDes, CBTabDes}) {
-        box->installEventFilter(this);
-        box->lineEdit()->installEventFilter(this);
-    }
 }
 
 TF_Traslado::TSideParts TF_Traslado::Side(TSide side) {
@@ -278,49 +178,6 @@ void TF_Traslado::ListTables(TSide side) {
     }
 }
 
-void TF_Traslado::FocusChanged(QWidget* old, QWidget* now) {
-    // Only moves between two controls of this window count: opening a combo
-    // box's list, or another window or a box taking the focus, are not exits.
-    if (!old || !now || old->window() != this || now->window() != this) return;
-    // Nothing the user does reaches the dialog while a copy runs; whatever
-    // moved the focus then, it leaves no control and enters none.
-    if (m_copyMonitor->AwaitingOutcome()) return;
-    // A press gives the focus before it reaches the control that it hit.
-    const bool pressing = QGuiApplication::mouseButtons() != Qt::NoButton;
-    const int boxesBefore = m_boxesShown;
-    if (old == CBBcoOri) CBBcoOriExit();
-    if (old == CBBcoDes) CBBcoDesExit();
-    CloseIfAsked();
-    // A failed connect has moved the focus back; the move that started this is over.
-    if (focusWidget() == now) {
-        if (now == CBTabOri) CBTabOriEnter();
-        if (now == CBTabDes) CBTabDesEnter();
-    }
-    if (pressing && m_boxesShown != boxesBefore) {
-        // The box took the press's release: drop the press, or the button
-        // would stay down and a drop-down would open after the box, on a list
-        // that no step filled.
-        m_swallowPress = true;
-        QTimer::singleShot(0, this, [this] { m_swallowPress = false; });
-    }
-}
-
-bool TF_Traslado::eventFilter(QObject* watched, QEvent* event) {
-    if (m_swallowPress && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
-        m_swallowPress = false;
-        return true;
-    }
-    // The accelerator's letter alone presses the button while it has the focus.
-    if (watched == BtCopiar && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_C && (key->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
-            BtCopiar->click();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void TF_Traslado::ShowError(const std::string& message) {
     m_boxes.Error(this, QCoreApplication::applicationName(), ErrorBoxText(QString::fromStdString(message)));
     BoxClosed();
@@ -341,7 +198,7 @@ std::optional<dbaccess::TLogin> TF_Traslado::Login(const dbaccess::TDatabase& co
 }
 
 void TF_Traslado::BoxClosed() {
-    ++m_boxesShown;
+    m_controlInput->BoxShown();
     // Without a window manager nothing gives the dialog back its activation,
     // and the keyboard would stay dead.
     if (isVisible()) activateWindow();
@@ -379,27 +236,8 @@ dbaccess::TTable& TF_Traslado::Table(TSide side) {
     return side == copy::sdOri ? TabOri : TabDes;
 }
 
-bool TF_Traslado::event(QEvent* event) {
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) FitFrame();
-    return QWidget::event(event);
-}
-
-void TF_Traslado::FitFrame() {
-    if (m_frameFitted || !isVisible() || windowState() != Qt::WindowNoState) return;
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    if (frame == client) return;
-    // The margins are known now: make the outer size the layout's, once.
-    m_frameFitted = true;
-    resize(layout::kWindowFrame.width() - (frame.width() - client.width()),
-           layout::kWindowFrame.height() - (frame.height() - client.height()));
-    move(layout::kWindowFrame.topLeft());
-}
-
 void TF_Traslado::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Some platforms know the frame's margins as soon as the window exists.
-    QTimer::singleShot(0, this, &TF_Traslado::FitFrame);
     if (!m_formShown) {
         m_formShown = true;
         FormShow();

@@ -18,6 +18,7 @@ class QScrollArea;
 class TBoxes;
 class TConnectBox;
 class TConnectWait;
+class TControlInput;
 class TCopyMonitor;
 class TProgressBox;
 
@@ -95,8 +96,6 @@ public:
     bool Progress(const copy::TCopyProgress& progress) override;
 
 protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -121,22 +120,21 @@ private:
     void ListTables(copy::TSide side);
 
     void BuildControls();
-    void FocusChanged(QWidget* old, QWidget* now);
+    // Ties the exit and enter steps to the controls, and the keys and presses
+    // that they take.
+    void WireControls();
     // Runs after every box: the owner may be left inactive, and a press that
     // opened a box must not turn into a click later.
     void BoxClosed();
-    void FitFrame();
     std::optional<dbaccess::TLogin> Login(const dbaccess::TDatabase& connection, const std::string& userName);
 
     TBoxes& m_boxes;
     std::unique_ptr<TCopyMonitor> m_copyMonitor;
+    std::unique_ptr<TControlInput> m_controlInput;
     TConnectWait* m_connectWait = nullptr;  // while a connect runs
     bool m_closeAsked = false;
     QScrollArea* m_scroller = nullptr;
     bool m_formShown = false;
-    bool m_frameFitted = false;
-    int m_boxesShown = 0;
-    bool m_swallowPress = false;
 };
 
 // The one dialog of the program, while it exists.

@@ -28,9 +28,10 @@ struct TTypeRow {
 };
 
 // The whole mapping from the server's built-in types to type codes. numeric
-// and money keep their codes, so that they pair with the other engines' numbers
-// as before; a value that a double or the fixed-point count would change moves
-// as its decimal text, which only a decimal column takes as it is.
+// and money take the codes of the other engines' numbers, so that they pair
+// with those by the same rules; a value that a double or the fixed-point count
+// would change moves as its decimal text, which only a decimal column takes as
+// it is.
 constexpr TTypeRow kTypes[] = {
     {"int2", ftSmallint, szNone, ftSmallint, vrOwnKind, bfInt2},
     {"int4", ftInteger, szNone, ftAutoInc, vrOwnKind, bfInt4},
