@@ -55,16 +55,9 @@ void TPgTable::First() {
     m_reader->Restart();
 }
 
-void TPgTable::Read(int column, TVariant& out) {
-    if (m_reader->IsNull(column)) {
-        out = TNull{};
-        return;
-    }
-    const TPgColumn& def = m_columns[static_cast<std::size_t>(column)];
-    if (m_format == pfBinary)
-        DecodeBinaryValue(def, m_reader->Value(column), out);
-    else
-        DecodeValue(def, m_reader->Value(column), out);
+TStoredValue TPgTable::Stored(int column) {
+    if (m_reader->IsNull(column)) return TStoredValue::Null();
+    return StoredValue(m_columns[static_cast<std::size_t>(column)], m_format, m_reader->Value(column), m_decoded);
 }
 
 void TPgTable::Empty() {
