@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "PgBinaryValues.h"
+#include "PgTextValues.h"
 #include "PgValues.h"
 
 namespace dbaccess::postgresql {
@@ -57,7 +59,9 @@ void TPgTable::First() {
 
 TStoredValue TPgTable::Stored(int column) {
     if (m_reader->IsNull(column)) return TStoredValue::Null();
-    return StoredValue(m_columns[static_cast<std::size_t>(column)], m_format, m_reader->Value(column), m_decoded);
+    const TPgColumn& def = m_columns[static_cast<std::size_t>(column)];
+    if (m_format == pfBinary) return StoredFromBinary(def, m_reader->Value(column), m_decoded);
+    return StoredFromText(def, m_reader->Value(column), m_decoded);
 }
 
 void TPgTable::Empty() {

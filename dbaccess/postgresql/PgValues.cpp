@@ -29,11 +29,6 @@ std::string SelectExpression(const TPgColumn& column) {
     return quoted;
 }
 
-TStoredValue StoredValue(const TPgColumn& column, TPgFormat format, std::string_view value, std::string& buffer) {
-    if (format == pfBinary) return StoredFromBinary(column, value, buffer);
-    return StoredFromText(column, value, buffer);
-}
-
 void AppendCopyValue(const TPgColumn& column, const TVariant& value, TPgFormat format, std::string& line) {
     if (format == pfBinary) return AppendBinaryValue(column, value, line);
     if (IsNull(value)) {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "PgCatalog.h"
-#include "dbaccess/StoredValue.h"
 #include "dbaccess/Variant.h"
 
 namespace dbaccess::postgresql {
@@ -32,11 +31,6 @@ inline constexpr std::string_view kBinaryCopyTrailer{"\377\377", 2};
 // StoredFromBinary read: money as a plain number, a timestamp with time zone
 // as UTC wall-clock time.
 std::string SelectExpression(const TPgColumn& column);
-
-// What the current row's value of `column`, in `format`, stands for (see
-// PgTextValues.h and PgBinaryValues.h): the same stored value from both forms
-// of a value. Decoded bytes and texts go into `buffer`.
-TStoredValue StoredValue(const TPgColumn& column, TPgFormat format, std::string_view value, std::string& buffer);
 
 // Appends a value, already of the column's kind, as one field of a COPY row in
 // `format`: in text, \N for a null and backslash escapes for the separators; in
