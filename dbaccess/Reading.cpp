@@ -252,12 +252,17 @@ constexpr std::array<TReading, kReadKinds> kExactDecimalReadings = {
 
 }  // namespace
 
-TReadKind ReadKind(TFieldType type) {
+// Inline here: it runs for every value read.
+inline TReadKind ReadKindOf(TFieldType type) {
     return static_cast<std::size_t>(type) < kReadKindOfType.size() ? kReadKindOfType[type] : rkBytes;
 }
 
+TReadKind ReadKind(TFieldType type) {
+    return ReadKindOf(type);
+}
+
 void ReadStored(const TFieldDef& def, const TStoredValue& stored, TVariant& out) {
-    const TReadKind kind = ReadKind(def.type);
+    const TReadKind kind = ReadKindOf(def.type);
     if (def.exactDecimals && stored.Kind() == TStoredValue::skDecimalText) return kExactDecimalReadings[kind](def, stored, out);
     kReadings[kind][stored.Kind()](def, stored, out);
 }
