@@ -3,6 +3,7 @@
 #include <bit>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -22,6 +23,20 @@ constexpr T FromBits(TUnsignedOfSize<sizeof(T)> bits) {
     return std::bit_cast<T>(bits);
 }
 
+// The bits with their bytes in the other order.
+template <typename TBits>
+constexpr TBits Swapped(TBits bits) {
+    if constexpr (sizeof(TBits) == 1) return bits;
+    if constexpr (sizeof(TBits) == 2) return __builtin_bswap16(bits);
+    if constexpr (sizeof(TBits) == 4) return __builtin_bswap32(bits);
+    if constexpr (sizeof(TBits) == 8) return __builtin_bswap64(bits);
+}
+
+// A byte copy and a swap, which the compiler makes one load or store: the
+// loops of the constant forms below stay loops at -O2, and these run for every
+// value of a PostgreSQL row.
+inline constexpr bool kBigEndianIsNative = std::endian::native == std::endian::big;
+
 }  // namespace binary_detail
 
 // Little-endian: the least significant byte first (dBASE, FoxPro, x86).
@@ -38,6 +53,11 @@ template <typename T>
     requires(std::integral<T> || std::floating_point<T>)
 constexpr T LoadBe(std::string_view bytes) {
     binary_detail::TUnsignedOfSize<sizeof(T)> bits = 0;
+    if (!std::is_constant_evaluated()) {
+        std::memcpy(&bits, bytes.data(), sizeof bits);
+        if constexpr (!binary_detail::kBigEndianIsNative) bits = binary_detail::Swapped(bits);
+        return binary_detail::FromBits<T>(bits);
+    }
     for (std::size_t i = 0; i < sizeof(T); ++i) bits = static_cast<decltype(bits)>(bits << 8 | static_cast<unsigned char>(bytes[i]));
     return binary_detail::FromBits<T>(bits);
 }
@@ -47,6 +67,11 @@ template <typename T>
     requires(std::integral<T> || std::floating_point<T>)
 constexpr void StoreBe(T value, char* out) {
     auto bits = std::bit_cast<binary_detail::TUnsignedOfSize<sizeof(T)>>(value);
+    if (!std::is_constant_evaluated()) {
+        if constexpr (!binary_detail::kBigEndianIsNative) bits = binary_detail::Swapped(bits);
+        std::memcpy(out, &bits, sizeof bits);
+        return;
+    }
     for (std::size_t i = sizeof(T); i-- > 0;) {
         out[i] = static_cast<char>(bits & 0xFF);
         bits = static_cast<decltype(bits)>(bits >> 8);

@@ -6,8 +6,8 @@
 namespace dbaccess {
 
 TStoredValue TDriverTable::Stored(int) {
-    // Reached only from a driver that overrides Read and never calls this.
-    throw std::logic_error("TDriverTable::Stored: the driver reads by Read alone");
+    // Reached only from a decorator that overrides Read and never calls this.
+    throw std::logic_error("TDriverTable::Stored: the table reads by Read alone");
 }
 
 void TDriverTable::Read(int column, TVariant& out) {

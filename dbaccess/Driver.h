@@ -101,8 +101,8 @@ public:
     // of the database's format (RefuseStored), naming the file for damage.
     virtual TStoredValue Stored(int column);
     // The current row's column as the kind of its type code: ReadStored of
-    // Stored(column). A driver not yet moved onto Stored converts by itself
-    // here, with the same results and texts.
+    // Stored(column). Only a decorator that holds values already read (a
+    // read-ahead) gives them here instead.
     virtual void Read(int column, TVariant& out);
 
     // Deletes every row, inside the connection's transaction if one is active.

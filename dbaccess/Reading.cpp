@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Ascii.h"
+#include "Decimal.h"
 #include "Errors.h"
 #include "Messages.h"
 #include "NumberText.h"
@@ -170,6 +171,31 @@ void DecimalToBcd(const TFieldDef& def, const TStoredValue& stored, TVariant& ou
     out = *value;
 }
 
+// A column that keeps any decimal exactly (TFieldDef::exactDecimals) keeps its
+// decimal text where the double would change it, which is anywhere: only a
+// destination decimal column takes it as it is. The texts of numeric's
+// non-finite values are no decimals, and a double holds them exactly.
+void KeepDecimalAsFloat(const TFieldDef&, const TStoredValue& stored, TVariant& out) {
+    std::string_view text = stored.View();
+    if (text == "NaN") {
+        out = std::numeric_limits<double>::quiet_NaN();
+    } else if (text == "Infinity" || text == "-Infinity") {
+        out = text[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    } else {
+        AssignText(out, text);
+    }
+}
+
+// ... and in a fixed-point column, its text where the fixed point cannot hold the number.
+void KeepDecimalAsBcd(const TFieldDef& def, const TStoredValue& stored, TVariant& out) {
+    if (auto value = ParseBcd(stored.View())) {
+        out = *value;
+        return;
+    }
+    if (!ParseDecimal(stored.View())) FailField(def, msg::kFieldBadValue);
+    AssignText(out, stored.View());
+}
+
 void ToBoolean(const TFieldDef& def, const TStoredValue& stored, TVariant& out) {
     if (stored.Kind() == TStoredValue::skText) {
         if (EqualsAsciiUpper(stored.View(), "TRUE")) {
@@ -210,14 +236,35 @@ constexpr std::array<std::array<TReading, 8>, kReadKinds> kReadings = {{
     /* rkDateTime */ {N, R, R, TextToDateTime, R, R, TakeDateTime, R},
 }};
 
+// A decimal text in a column that keeps any decimal exactly reads by these, by
+// the column's read kind, instead of the decimal text's column above.
+constexpr std::array<TReading, kReadKinds> kExactDecimalReadings = {
+    /* rkAny      */ TakeText,
+    /* rkText     */ TakeText,
+    /* rkBytes    */ R,
+    /* rkInteger  */ ToInteger,
+    /* rkLargeint */ DecimalToLargeint,
+    /* rkFloat    */ KeepDecimalAsFloat,
+    /* rkBcd      */ KeepDecimalAsBcd,
+    /* rkBoolean  */ ToBoolean,
+    /* rkDateTime */ R,
+};
+
 }  // namespace
 
-TReadKind ReadKind(TFieldType type) {
+// Inline here: it runs for every value read.
+inline TReadKind ReadKindOf(TFieldType type) {
     return static_cast<std::size_t>(type) < kReadKindOfType.size() ? kReadKindOfType[type] : rkBytes;
 }
 
+TReadKind ReadKind(TFieldType type) {
+    return ReadKindOf(type);
+}
+
 void ReadStored(const TFieldDef& def, const TStoredValue& stored, TVariant& out) {
-    kReadings[ReadKind(def.type)][stored.Kind()](def, stored, out);
+    const TReadKind kind = ReadKindOf(def.type);
+    if (def.exactDecimals && stored.Kind() == TStoredValue::skDecimalText) return kExactDecimalReadings[kind](def, stored, out);
+    kReadings[kind][stored.Kind()](def, stored, out);
 }
 
 void RefuseStored(const TFieldDef& def) {

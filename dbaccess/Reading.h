@@ -30,7 +30,10 @@ TReadKind ReadKind(TFieldType type);
 // inválido para o campo '%s'" when the stored value is not one of the column's
 // (a text that is no number, a fraction in an integer column), and "Valor do
 // campo '%s' está fora de faixa" for a number the column's kind cannot hold
-// exactly. Text and bytes reuse the buffer `out` already holds.
+// exactly. A column that keeps any decimal exactly (exactDecimals) keeps a
+// decimal text as text where its kind would change the number: in a float
+// column always (but numeric's NaN and infinities), in a BCD column beyond the
+// fixed point's range. Text and bytes reuse the buffer `out` already holds.
 void ReadStored(const TFieldDef& def, const TStoredValue& stored, TVariant& out);
 
 // Fails with "Valor inválido para o campo '%s'": for a driver whose storage

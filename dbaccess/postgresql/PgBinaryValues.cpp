@@ -1,16 +1,17 @@
-// The types' binary send and receive forms, as a binary COPY carries them:
-// integers big-endian, floating-point numbers as their IEEE bits, numeric as
-// base-10000 digits, dates as days and times as microseconds from 2000-01-01.
-#include <algorithm>
+#include "PgBinaryValues.h"
+
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <type_traits>
 
+#include "PgHexText.h"
+#include "PgRealText.h"
 #include "PgValueRules.h"
-#include "PgValues.h"
+#include "dbaccess/Binary.h"
+#include "dbaccess/Calendar.h"
 #include "dbaccess/Messages.h"
+#include "dbaccess/Reading.h"
 
 namespace dbaccess::postgresql {
 
@@ -25,27 +26,14 @@ constexpr std::uint16_t kNumericMinusInfinity = 0xF000;
 constexpr int kNumericBase = 10000;
 
 constexpr std::int64_t kMicrosecondsPerDay = 86400LL * 1000000;
-// From 1970-01-01, where DaysFromCivil counts, to 2000-01-01, where the server does.
+// From 1970-01-01, where Calendar.h counts, to 2000-01-01, where the server does.
 constexpr std::int64_t kServerEpochDays = 10957;
-
-template <typename T>
-void WriteBigEndian(char* out, T value) {
-    auto bits = static_cast<std::make_unsigned_t<T>>(value);
-    for (std::size_t i = 0; i < sizeof(T); ++i) out[i] = static_cast<char>(bits >> (8 * (sizeof(T) - 1 - i)));
-}
 
 template <typename T>
 void AppendBigEndian(std::string& row, T value) {
     char bytes[sizeof(T)];
-    WriteBigEndian(bytes, value);
+    StoreBe(value, bytes);
     row.append(bytes, sizeof bytes);
-}
-
-template <typename T>
-T ReadBigEndian(const char* bytes) {
-    std::make_unsigned_t<T> bits = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i) bits = (bits << 8) | static_cast<unsigned char>(bytes[i]);
-    return static_cast<T>(bits);
 }
 
 std::int64_t FloorDivide(std::int64_t value, std::int64_t divisor) {
@@ -53,32 +41,15 @@ std::int64_t FloorDivide(std::int64_t value, std::int64_t divisor) {
     return quotient * divisor > value ? quotient - 1 : quotient;
 }
 
-// Days from 1970-01-01 in the proleptic Gregorian calendar, and back, counted
-// in eras of 400 years that start on March 1st, so that a leap day ends its year.
-std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
-    year -= month <= 2 ? 1 : 0;
-    std::int64_t era = FloorDivide(year, 400);
-    std::int64_t yearOfEra = year - era * 400;
-    std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
+std::int64_t TimeOfDay(const TDateTime& value) {
+    return ((value.hour * 60LL + value.minute) * 60 + value.second) * 1000000 + value.microsecond;
 }
 
-void CivilFromDays(std::int64_t days, TDateTime& value) {
-    days += 719468;
-    std::int64_t era = FloorDivide(days, 146097);
-    std::int64_t dayOfEra = days - era * 146097;
-    std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
-    value.day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
-    value.month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-    std::int64_t year = yearOfEra + era * 400 + (value.month <= 2 ? 1 : 0);
-    // Far outside the years a TDateTime takes; the caller refuses them.
-    value.year = static_cast<int>(std::clamp<std::int64_t>(year, -1, 10000));
+std::int64_t ServerDays(const TDateTime& value) {
+    return DayOfDate(value) - kServerEpochDays;
 }
 
-void SplitTimeOfDay(std::int64_t microseconds, TDateTime& value) {
+void SetTimeOfDay(std::int64_t microseconds, TDateTime& value) {
     value.microsecond = static_cast<int>(microseconds % 1000000);
     std::int64_t seconds = microseconds / 1000000;
     value.second = static_cast<int>(seconds % 60);
@@ -86,24 +57,15 @@ void SplitTimeOfDay(std::int64_t microseconds, TDateTime& value) {
     value.hour = static_cast<int>(seconds / 3600);
 }
 
-std::int64_t TimeOfDay(const TDateTime& value) {
-    return ((value.hour * 60LL + value.minute) * 60 + value.second) * 1000000 + value.microsecond;
-}
-
-std::int64_t ServerDays(const TDateTime& value) {
-    return DaysFromCivil(value.year, value.month, value.day) - kServerEpochDays;
-}
-
 // The text the server's numeric output gives for a numeric's binary form: every
 // digit up to the value's display scale, trailing zeros included. False when
 // the bytes are no numeric.
 bool NumericText(std::string_view bytes, std::string& text) {
     if (bytes.size() < 8) return false;
-    const char* data = bytes.data();
-    const int count = ReadBigEndian<std::uint16_t>(data);
-    const int weight = ReadBigEndian<std::int16_t>(data + 2);
-    const std::uint16_t sign = ReadBigEndian<std::uint16_t>(data + 4);
-    const int scale = ReadBigEndian<std::uint16_t>(data + 6);
+    const int count = LoadBe<std::uint16_t>(bytes);
+    const int weight = LoadBe<std::int16_t>(bytes.substr(2));
+    const std::uint16_t sign = LoadBe<std::uint16_t>(bytes.substr(4));
+    const int scale = LoadBe<std::uint16_t>(bytes.substr(6));
     if (bytes.size() != 8 + 2 * static_cast<std::size_t>(count)) return false;
     text.clear();
     switch (sign) {
@@ -127,7 +89,7 @@ bool NumericText(std::string_view bytes, std::string& text) {
     bool valid = true;
     auto digitAt = [&](int index) {
         if (index < 0 || index >= count) return 0;
-        int digit = ReadBigEndian<std::uint16_t>(data + 8 + 2 * index);
+        int digit = LoadBe<std::uint16_t>(bytes.substr(8 + 2 * static_cast<std::size_t>(index)));
         if (digit >= kNumericBase) valid = false;
         return digit;
     };
@@ -230,7 +192,7 @@ void AppendValue(const TPgColumn& column, const TVariant& value, std::string& ro
             return;
         case bfUuid: {
             std::uint8_t bytes[16];
-            ParseUuid(column, std::get<std::string>(value), bytes);
+            CheckUuid(column, std::get<std::string>(value), bytes);
             row.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
             return;
         }
@@ -266,117 +228,82 @@ void AppendBinaryValue(const TPgColumn& column, const TVariant& value, std::stri
     std::size_t lengthAt = row.size();
     row.append(4, '\0');
     AppendValue(column, value, row);
-    WriteBigEndian(row.data() + lengthAt, static_cast<std::int32_t>(row.size() - lengthAt - 4));
+    StoreBe(static_cast<std::int32_t>(row.size() - lengthAt - 4), row.data() + lengthAt);
 }
 
-void DecodeBinaryValue(const TPgColumn& column, std::string_view bytes, TVariant& out) {
+TStoredValue StoredFromBinary(const TPgColumn& column, std::string_view bytes, std::string& buffer) {
     auto expectSize = [&](std::size_t size) {
-        if (bytes.size() != size) FailValue(dbaccess::msg::kFieldBadValue, column);
+        if (bytes.size() != size) RefuseStored(column.def);
     };
-    // Kept between calls, so that a row's numbers reuse one buffer.
-    static thread_local std::string text;
     switch (column.binaryForm) {
         case bfInt2:
             expectSize(2);
-            return StoreInteger(column, ReadBigEndian<std::int16_t>(bytes.data()), out);
+            return TStoredValue::Integer(LoadBe<std::int16_t>(bytes));
         case bfInt4:
             expectSize(4);
-            return StoreInteger(column, ReadBigEndian<std::int32_t>(bytes.data()), out);
+            return TStoredValue::Integer(LoadBe<std::int32_t>(bytes));
         case bfInt8:
             expectSize(8);
-            return StoreInteger(column, ReadBigEndian<std::int64_t>(bytes.data()), out);
+            return TStoredValue::Integer(LoadBe<std::int64_t>(bytes));
         case bfFloat4: {
             expectSize(4);
-            // A real reads as the double of the digits the server writes for it.
-            auto narrow = std::bit_cast<float>(ReadBigEndian<std::uint32_t>(bytes.data()));
-            if (!std::isfinite(narrow)) {
-                out = Canonical(static_cast<double>(narrow));
-                return;
-            }
+            auto narrow = LoadBe<float>(bytes);
+            if (!std::isfinite(narrow)) return TStoredValue::Double(Canonical(static_cast<double>(narrow)));
+            // The double of the digits the server writes for the real.
             char shown[32];
-            return DecodeValue(column, std::string_view(shown, WriteRealText(narrow, shown)), out);
+            double value = 0;
+            std::from_chars(shown, shown + WriteRealText(narrow, shown), value);
+            return TStoredValue::Double(value);
         }
         case bfFloat8:
             expectSize(8);
-            out = Canonical(std::bit_cast<double>(ReadBigEndian<std::uint64_t>(bytes.data())));
-            return;
+            return TStoredValue::Double(Canonical(LoadBe<double>(bytes)));
         case bfNumeric:
         case bfMoney:  // read as numeric
-            if (!NumericText(bytes, text)) FailValue(dbaccess::msg::kFieldBadValue, column);
-            return DecodeValue(column, text, out);
+            if (!NumericText(bytes, buffer)) RefuseStored(column.def);
+            return TStoredValue::DecimalText(buffer);
         case bfText:
-            AssignText(out, bytes);
-            return;
-        case bfUuid: {
+            return TStoredValue::Text(bytes);
+        case bfUuid:
             expectSize(16);
-            static constexpr char kHex[] = "0123456789abcdef";
-            text.clear();
-            for (std::size_t i = 0; i < 16; ++i) {
-                if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-                auto byte = static_cast<unsigned char>(bytes[i]);
-                text += kHex[byte >> 4];
-                text += kHex[byte & 15];
-            }
-            AssignText(out, text);
-            return;
-        }
+            WriteUuidText(bytes, buffer);
+            return TStoredValue::TextIn(buffer);
         case bfBool:
             expectSize(1);
-            out = bytes[0] != 0;
-            return;
-        case bfDate: {
+            return TStoredValue::Boolean(bytes[0] != 0);
+        case bfDate: {  // the infinities are far outside the dates the engine has
             expectSize(4);
-            auto days = ReadBigEndian<std::int32_t>(bytes.data());
-            TDateTime value;
-            CivilFromDays(kServerEpochDays + days, value);
-            // The infinities, years before Christ and beyond 9999 have no TDateTime.
-            bool infinite =
-                days == std::numeric_limits<std::int32_t>::min() || days == std::numeric_limits<std::int32_t>::max();
-            if (infinite || value.year < 1 || value.year > 9999) FailValue(dbaccess::msg::kFieldBadValue, column);
-            out = value;
-            return;
+            auto value = DateTimeOfDay(kServerEpochDays + LoadBe<std::int32_t>(bytes), 0);
+            if (!value) RefuseStored(column.def);
+            return TStoredValue::DateTime(*value);
         }
         case bfTime: {
             expectSize(8);
-            auto microseconds = ReadBigEndian<std::int64_t>(bytes.data());
+            auto microseconds = LoadBe<std::int64_t>(bytes);
             // 24:00:00 is the server's, not a time of day.
-            if (microseconds < 0 || microseconds >= kMicrosecondsPerDay) {
-                FailValue(dbaccess::msg::kFieldBadValue, column);
-            }
+            if (microseconds < 0 || microseconds >= kMicrosecondsPerDay) RefuseStored(column.def);
             TDateTime value;
-            SplitTimeOfDay(microseconds, value);
-            out = value;
-            return;
+            SetTimeOfDay(microseconds, value);
+            return TStoredValue::DateTime(value);
         }
         case bfTimestamp:
         case bfTimestamptz: {  // read as UTC wall-clock time
             expectSize(8);
-            auto microseconds = ReadBigEndian<std::int64_t>(bytes.data());
+            auto microseconds = LoadBe<std::int64_t>(bytes);
+            std::int64_t days = FloorDivide(microseconds, kMicrosecondsPerDay);
             // The infinities, years before Christ and beyond 9999 have no TDateTime.
-            bool infinite = microseconds == std::numeric_limits<std::int64_t>::min() ||
-                            microseconds == std::numeric_limits<std::int64_t>::max();
-            if (infinite) FailValue(dbaccess::msg::kFieldBadValue, column);
-            std::int64_t days = microseconds / kMicrosecondsPerDay;
-            std::int64_t timeOfDay = microseconds % kMicrosecondsPerDay;
-            if (timeOfDay < 0) {
-                timeOfDay += kMicrosecondsPerDay;
-                --days;
-            }
-            TDateTime value;
-            CivilFromDays(kServerEpochDays + days, value);
-            SplitTimeOfDay(timeOfDay, value);
-            if (value.year < 1 || value.year > 9999) FailValue(dbaccess::msg::kFieldBadValue, column);
-            value.utc = column.binaryForm == bfTimestamptz;
-            out = value;
-            return;
+            auto value = DateTimeOfDay(kServerEpochDays + days, 0);
+            if (!value) RefuseStored(column.def);
+            SetTimeOfDay(microseconds - days * kMicrosecondsPerDay, *value);
+            value->utc = column.binaryForm == bfTimestamptz;
+            return TStoredValue::DateTime(*value);
         }
         case bfBytea:
-            AssignBytes(out, bytes);
-            return;
+            return TStoredValue::Bytes(bytes);
         case bfNone:
             break;
     }
-    FailValue(dbaccess::msg::kFieldBadValue, column);
+    RefuseStored(column.def);
 }
 
 }  // namespace dbaccess::postgresql

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "PgBinaryValues.h"
+#include "PgTextValues.h"
 #include "PgValues.h"
 
 namespace dbaccess::postgresql {
@@ -55,16 +57,11 @@ void TPgTable::First() {
     m_reader->Restart();
 }
 
-void TPgTable::Read(int column, TVariant& out) {
-    if (m_reader->IsNull(column)) {
-        out = TNull{};
-        return;
-    }
+TStoredValue TPgTable::Stored(int column) {
+    if (m_reader->IsNull(column)) return TStoredValue::Null();
     const TPgColumn& def = m_columns[static_cast<std::size_t>(column)];
-    if (m_format == pfBinary)
-        DecodeBinaryValue(def, m_reader->Value(column), out);
-    else
-        DecodeValue(def, m_reader->Value(column), out);
+    if (m_format == pfBinary) return StoredFromBinary(def, m_reader->Value(column), m_decoded);
+    return StoredFromText(def, m_reader->Value(column), m_decoded);
 }
 
 void TPgTable::Empty() {

@@ -29,7 +29,7 @@ public:
     void First() override;
     void Next() override { m_reader->Next(); }
     bool Eof() const override { return m_reader->Eof(); }
-    void Read(int column, TVariant& out) override;
+    TStoredValue Stored(int column) override;
     std::optional<std::int64_t> EstimatedRowCount() const override { return m_estimatedRows; }
     // DELETE, so that it belongs to the transaction and the server checks the
     // tables that refer to this one. Inside a transaction the table is first
@@ -52,6 +52,8 @@ private:
     // Reading starts on first use, which may be a look at Eof.
     std::unique_ptr<TPgReader> m_reader;
     std::unique_ptr<TPgWriter> m_writer;
+    // Where a value's bytes or text are decoded; it changes hands with the value read.
+    std::string m_decoded;
     std::optional<std::int64_t> m_estimatedRows;
 };
 

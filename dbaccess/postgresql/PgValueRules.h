@@ -16,9 +16,6 @@ namespace dbaccess::postgresql {
 
 [[noreturn]] void FailValue(const char* pattern, const TPgColumn& column);
 
-// A hexadecimal digit's value, or -1.
-int HexValue(char c);
-
 // Fails with "Valor inválido para o campo '%s'" unless the column's type takes
 // values of this kind. A type without a binary form takes every kind as text.
 void CheckKind(const TPgColumn& column, const TVariant& value);
@@ -37,12 +34,6 @@ struct TExactNumber {
 // round or cannot hold.
 TExactNumber ExactNumber(const TPgColumn& column, const TVariant& value);
 
-// The text the server's output gives a finite real, in the scientific form of
-// std::to_chars ("-5.3109448e+07"): the fewest digits that lie strictly between
-// the midpoints to its neighbours, the nearest to it among those, halves to
-// even. (Exactly at a midpoint would do to read back the real, but the server
-// leaves those out.) Writes at most 32 characters into `out`.
-std::size_t WriteRealText(float value, char* out);
 // real: fails with "Valor do campo '%s' está fora de faixa" unless the double
 // is the number a real shows; every double fits double precision.
 void CheckReal(const TPgColumn& column, double value);
@@ -52,15 +43,8 @@ void CheckInteger(const TPgColumn& column, std::int64_t value);
 // day ("Valor inválido para o campo '%s'") of the years 1 to 9999 ("Valor do
 // campo '%s' está fora de faixa") and a time of day.
 void CheckDateTime(const TPgColumn& column, const TDateTime& value);
-// A uuid's text in the forms the server reads (32 hexadecimal digits, a hyphen
-// after any group of four, the whole in braces or not) into its 16 bytes;
-// fails with "Valor inválido para o campo '%s'".
-void ParseUuid(const TPgColumn& column, std::string_view text, std::uint8_t (&bytes)[16]);
-
-// A value of the kind the column's integer type codes read.
-void StoreInteger(const TPgColumn& column, std::int64_t value, TVariant& out);
-
-// The binary form of AppendCopyValue.
-void AppendBinaryValue(const TPgColumn& column, const TVariant& value, std::string& row);
+// uuid: the 16 bytes of a text in a form the server reads (ParseUuid); fails
+// with "Valor inválido para o campo '%s'" for any other text.
+void CheckUuid(const TPgColumn& column, std::string_view text, std::uint8_t (&bytes)[16]);
 
 }  // namespace dbaccess::postgresql

@@ -27,19 +27,10 @@ TPgFormat TableFormat(const std::vector<TPgColumn>& columns, int serverVersion);
 inline constexpr std::string_view kBinaryCopyHeader{"PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0", 19};
 inline constexpr std::string_view kBinaryCopyTrailer{"\377\377", 2};
 
-// The expression that selects a column in the form DecodeValue and
-// DecodeBinaryValue read: money as a plain number, a timestamp with time zone
+// The expression that selects a column in the form StoredFromText and
+// StoredFromBinary read: money as a plain number, a timestamp with time zone
 // as UTC wall-clock time.
 std::string SelectExpression(const TPgColumn& column);
-
-// Reads the server's text form of a value as the kind of the column's type
-// code; numeric and money give their decimal text where that kind would change
-// the value. Fails with "Valor inválido para o campo '%s'", or "Valor do campo
-// '%s' está fora de faixa" for a number the kind cannot hold.
-void DecodeValue(const TPgColumn& column, std::string_view text, TVariant& out);
-// The same from the column's binary form: the same value and the same
-// failures as DecodeValue gives for the text the server would have sent.
-void DecodeBinaryValue(const TPgColumn& column, std::string_view bytes, TVariant& out);
 
 // Appends a value, already of the column's kind, as one field of a COPY row in
 // `format`: in text, \N for a null and backslash escapes for the separators; in

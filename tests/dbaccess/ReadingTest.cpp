@@ -94,6 +94,48 @@ TEST(Reading, TurnsEachStoredValueIntoTheColumnsKindOrRefusesItNamingTheField) {
     }
 }
 
+TEST(Reading, AColumnThatKeepsAnyDecimalKeepsItsTextWhereTheKindWouldChangeIt) {
+    struct TCase {
+        const char* name;
+        TFieldType type;
+        const char* decimal;
+        TVariant expected;  // TNull with a refusal
+        const char* refusal = nullptr;
+    };
+    const TCase cases[] = {
+        {"FloatColumnKeepsEveryDigitAndTrailingZero", ftFloat, "1.50", std::string("1.50")},
+        {"FloatColumnKeepsWhatNoDoubleHolds", ftCurrency, "0.12345678901234567", std::string("0.12345678901234567")},
+        {"NotANumberIsADouble", ftFloat, "NaN", std::numeric_limits<double>::quiet_NaN()},
+        {"MinusInfinityIsADouble", ftFloat, "-Infinity", -std::numeric_limits<double>::infinity()},
+        {"BcdWithinTheFixedPoint", ftBCD, "-12.5", TBcd{-125000}},
+        {"BcdBeyondTheFixedPointKeepsTheText", ftBCD, "12345678901234567890.25", std::string("12345678901234567890.25")},
+        {"BcdNotANumberIsBad", ftBCD, "NaN", TNull{}, kBad},
+        {"IntegerColumnStillTakesOnlyWholeNumbers", ftInteger, "1.5", TNull{}, kBad},
+    };
+    for (const TCase& c : cases) {
+        TFieldDef def = Column(c.type);
+        def.exactDecimals = true;
+        TVariant value;
+        std::string outcome = "read";
+        try {
+            ReadStored(def, TStoredValue::DecimalText(c.decimal), value);
+        } catch (const EDatabaseError& error) {
+            outcome = error.what();
+        }
+        if (c.refusal) {
+            EXPECT_EQ(outcome, c.refusal) << c.name;
+        } else if (auto* number = std::get_if<double>(&c.expected); number && std::isnan(*number)) {
+            EXPECT_TRUE(std::holds_alternative<double>(value) && std::isnan(std::get<double>(value))) << c.name;
+        } else {
+            EXPECT_EQ(outcome, "read") << c.name;
+            EXPECT_EQ(value, c.expected) << c.name;
+        }
+    }
+    // Without the flag, the same text is a number the double must hold.
+    EXPECT_EQ(Outcome(ftFloat, TStoredValue::DecimalText("1.50")), "read");
+    EXPECT_EQ(Outcome(ftFloat, TStoredValue::DecimalText("0.12345678901234567")), kRange);
+}
+
 TEST(Reading, TextInADriversBufferChangesHandsWithTheValuesBuffer) {
     std::string buffer = "a text long enough to live on the heap, not in the string";
     TVariant out = std::string("an older text, also long enough to live on the heap");
