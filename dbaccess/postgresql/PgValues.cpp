@@ -88,8 +88,8 @@ bool IsNonFiniteText(std::string_view text) {
 
 }  // namespace
 
-TPgFormat TableFormat(const std::vector<TPgColumn>& columns, int serverVersion) {
-    if (PlainPaths() || serverVersion < kBinaryServerVersion) return pfText;
+TPgFormat TableFormat(const std::vector<TPgColumn>& columns, int serverVersion, const TEngineOptions& options) {
+    if (options.plainPaths || serverVersion < kBinaryServerVersion) return pfText;
     for (const auto& column : columns) {
         if (column.binaryForm == bfNone) return pfText;
     }
