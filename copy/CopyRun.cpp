@@ -95,7 +95,6 @@ public:
     void Transfer(std::size_t pair, TFieldValue& source, TFieldWrite& destination) override {
         TransferValue(m_pairings[pair].rule, source, destination);
     }
-    bool MovesGenericValue(std::size_t pair) const override { return m_pairings[pair].rule == trGeneric; }
     void RowStarting() override { m_progress.RowCopied(); }
 
 private:
@@ -110,7 +109,7 @@ private:
 bool CopyInDatabase(TProgressReport& progress, TDatabase& destinationDb, TTable& source, TTable& destination,
                     const std::vector<TPairing>& pairings) {
     std::vector<TColumnPair> pairs;
-    for (const TPairing& pairing : pairings) pairs.push_back({pairing.source, pairing.destination});
+    for (const TPairing& pairing : pairings) pairs.push_back({pairing.source, pairing.destination, pairing.rule == trGeneric});
     if (!destination.CanCopyFrom(source, pairs)) return false;
     destinationDb.StartTransaction();
     destination.EmptyTable();

@@ -254,4 +254,11 @@ void WriteText(TColumnWrite& column, std::string_view text) {
     StoreText(def, column.Slot(), text);
 }
 
+void TFieldWrite::SetFromField(TFieldValue& source) {
+    TVariant& value = source.Value();
+    if (!StoresUnchanged(m_column.Def(), m_plainKind, value)) return WriteValue(m_column, m_plainKind, value);
+    // The value is the reader's to fill again: it changes hands.
+    m_column.Slot().swap(value);
+}
+
 }  // namespace dbaccess

@@ -51,4 +51,33 @@ std::int32_t ReadInteger(const TFieldDef& def, const TVariant& value);
 // A column's value as text; the whole contents of a memo.
 std::string ReadText(const TFieldDef& def, const TVariant& value);
 
+// A column's value held apart from any table, as a database that copies by
+// itself hands them over, read as TField reads its value.
+class TFieldValue {
+public:
+    TFieldValue(const TFieldDef& def, TVariant& value) : m_def(def), m_value(value) {}
+    const TFieldDef& Def() const { return m_def; }
+    // The value; a write may take it, leaving another in its place.
+    TVariant& Value() { return m_value; }
+    std::int32_t AsInteger() const { return ReadInteger(m_def, m_value); }
+
+private:
+    const TFieldDef& m_def;
+    TVariant& m_value;
+};
+
+// A column of a new row held apart from any table, written as TField writes.
+class TFieldWrite {
+public:
+    explicit TFieldWrite(TColumnWrite& column) : m_column(column), m_plainKind(PlainKind(column.Def().type)) {}
+    // As TField::SetFromField; the source's value may change hands.
+    void SetFromField(TFieldValue& source);
+    void SetInteger(std::int32_t value) { WriteInteger(m_column, value); }
+    void SetFloat(double value) { WriteFloat(m_column, value); }
+
+private:
+    TColumnWrite& m_column;
+    std::size_t m_plainKind;
+};
+
 }  // namespace dbaccess

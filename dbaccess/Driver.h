@@ -50,6 +50,9 @@ class TFieldWrite;
 struct TColumnPair {
     int source;
     int destination;
+    // The copy writes the source's generic value as it is (SetFromField), so a
+    // value the destination would store unchanged may pass as it is.
+    bool movesGenericValue = false;
 };
 
 // What a database that copies rows by itself asks of the copy: each value moved
@@ -58,8 +61,6 @@ class TPairTransfer {
 public:
     // Writes `source`, not null, into `destination` as the copy writes the pair's values.
     virtual void Transfer(std::size_t pair, TFieldValue& source, TFieldWrite& destination) = 0;
-    // Whether the pair writes its source's generic value as it is (SetFromField).
-    virtual bool MovesGenericValue(std::size_t pair) const = 0;
     // Before each source row is copied; a failure stops the copy with it.
     virtual void RowStarting() = 0;
 

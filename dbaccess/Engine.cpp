@@ -63,17 +63,13 @@ TDatabase* TEngine::FindDatabase(std::string_view databaseName) const {
 }
 
 namespace {
-std::atomic<bool> plainPaths{false};
-std::atomic<std::uint64_t> copiesInDatabase{0};
 std::atomic<std::chrono::milliseconds> serverSilenceLimit{std::chrono::seconds(30)};
 }  // namespace
 
 void UsePlainPaths(bool plain) {
-    plainPaths = plain;
-}
-
-bool PlainPaths() {
-    return plainPaths;
+    TEngineOptions options = Engine().Options();
+    options.plainPaths = plain;
+    Engine().SetOptions(options);
 }
 
 void SetServerSilenceLimit(std::chrono::milliseconds limit) {
@@ -82,14 +78,6 @@ void SetServerSilenceLimit(std::chrono::milliseconds limit) {
 
 std::chrono::milliseconds ServerSilenceLimit() {
     return serverSilenceLimit;
-}
-
-void CountCopyInDatabase() {
-    ++copiesInDatabase;
-}
-
-std::uint64_t CopiesInDatabase() {
-    return copiesInDatabase;
 }
 
 }  // namespace dbaccess

@@ -9,6 +9,7 @@
 
 #include "AliasConfig.h"
 #include "Driver.h"
+#include "EngineOptions.h"
 
 namespace dbaccess {
 
@@ -38,29 +39,27 @@ public:
     void RemoveDatabase(TDatabase& database);
     TDatabase* FindDatabase(std::string_view databaseName) const;
 
+    // The options that tables take when they open.
+    const TEngineOptions& Options() const { return m_options; }
+    void SetOptions(const TEngineOptions& options) { m_options = options; }
+
 private:
     TEngine() = default;
+    TEngineOptions m_options;
     std::optional<TAliasConfig> m_config;
     std::map<std::string, std::unique_ptr<TDriver>> m_drivers;
     std::vector<TDatabase*> m_databases;
 };
 
-// With `plain` true, copies take the plain way only: one row a statement, no
-// reading ahead, PostgreSQL's values in their text forms. The results are the
-// same either way, which tests compare.
+// Sets the engine's plainPaths option (EngineOptions.h) for the tables opened
+// from now on; tests copy both ways and compare.
 void UsePlainPaths(bool plain);
-bool PlainPaths();
 
 // How long a driver waits on a server that sends nothing, in the middle of a
 // command, before it gives the connection up as lost: 30 seconds. Tests make
 // it shorter, to watch a stopped server without waiting as long.
 void SetServerSilenceLimit(std::chrono::milliseconds limit);
 std::chrono::milliseconds ServerSilenceLimit();
-
-// How many copies a database ran by itself (TTable::CopyFrom) in this process,
-// for tests and the benchmark to tell which way a copy went.
-std::uint64_t CopiesInDatabase();
-void CountCopyInDatabase();
 
 // Short for TEngine::Instance().
 inline TEngine& Engine() {

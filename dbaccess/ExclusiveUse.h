@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "EngineOptions.h"
+
 namespace dbaccess {
 
 // Exclusive use of one table within this process: while the lock lives, a
@@ -25,14 +27,18 @@ private:
 // How a table is opened.
 enum class TTableAccess { Shared, Exclusive };
 
-// The opening of one table: what the driver tells the core of the table it
-// found, and the lock the core takes on it for exclusive use.
+// The opening of one table: the engine's options it opens with, what the
+// driver tells the core of the table it found, and the lock the core takes on
+// it for exclusive use.
 class TTableClaim {
 public:
     // `engineType` keeps the tables of different drivers apart.
-    TTableClaim(TTableAccess access, std::string engineType) : m_access(access), m_engineType(std::move(engineType)) {}
+    TTableClaim(TTableAccess access, std::string engineType, TEngineOptions options)
+        : m_access(access), m_engineType(std::move(engineType)), m_options(options) {}
 
     bool Exclusive() const { return m_access == TTableAccess::Exclusive; }
+    // The options the table keeps while it is open.
+    const TEngineOptions& Options() const { return m_options; }
     // `identity` is what every connection of this process to the table shares
     // (the database's canonical place and the table's name, by the driver's
     // rules of case); `shownName` names it in the failure. For exclusive use,
@@ -44,6 +50,7 @@ public:
 private:
     TTableAccess m_access;
     std::string m_engineType;
+    TEngineOptions m_options;
     TExclusiveLock m_lock;
 };
 

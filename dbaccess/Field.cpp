@@ -30,13 +30,4 @@ void TField::SetFromField(TField& source) {
     if (!source.m_table.HandOver(source.m_index, slot)) slot = value;
 }
 
-TFieldWrite::TFieldWrite(TColumnWrite& column) : m_column(column), m_plainKind(PlainKind(column.Def().type)) {}
-
-void TFieldWrite::SetFromField(TFieldValue& source) {
-    TVariant& value = source.m_value;
-    if (!StoresUnchanged(m_column.Def(), m_plainKind, value)) return WriteValue(m_column, m_plainKind, value);
-    // The value is the reader's to fill again: it changes hands.
-    m_column.Slot().swap(value);
-}
-
 }  // namespace dbaccess

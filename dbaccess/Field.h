@@ -58,31 +58,4 @@ private:
     std::size_t m_plainKind;  // see PlainKind
 };
 
-// A column's value held apart from any table, as a database that copies by
-// itself hands them over, read as TField reads its value.
-class TFieldValue {
-public:
-    TFieldValue(const TFieldDef& def, TVariant& value) : m_def(def), m_value(value) {}
-    std::int32_t AsInteger() const { return ReadInteger(m_def, m_value); }
-
-private:
-    friend class TFieldWrite;
-    const TFieldDef& m_def;
-    TVariant& m_value;
-};
-
-// A column of a new row held apart from any table, written as TField writes.
-class TFieldWrite {
-public:
-    explicit TFieldWrite(TColumnWrite& column);
-    // As TField::SetFromField; the source's value may change hands.
-    void SetFromField(TFieldValue& source);
-    void SetInteger(std::int32_t value) { WriteInteger(m_column, value); }
-    void SetFloat(double value) { WriteFloat(m_column, value); }
-
-private:
-    TColumnWrite& m_column;
-    std::size_t m_plainKind;
-};
-
 }  // namespace dbaccess

@@ -33,7 +33,8 @@ void TTable::Open() {
     if (m_tableName.empty()) throw EDatabaseError(m_name + ": " + msg::kNoTableName);
     TDatabase& database = Database();
     TDriverConnection& connection = database.Connection();
-    TTableClaim claim(Exclusive ? TTableAccess::Exclusive : TTableAccess::Shared, connection.Capabilities().engineType);
+    TTableClaim claim(Exclusive ? TTableAccess::Exclusive : TTableAccess::Shared, connection.Capabilities().engineType,
+                      Engine().Options());
     auto cursor = connection.OpenTable(m_tableName, claim);
 
     // Names are unique without regard to case: a later duplicate gets a suffix
@@ -56,6 +57,7 @@ void TTable::Open() {
         fields.push_back(std::make_unique<TField>(*this, static_cast<int>(i), std::move(def)));
     }
     m_cursor = std::move(cursor);
+    m_options = claim.Options();
     m_lock = claim.TakeLock();
     m_fields = std::move(fields);
     m_current.assign(m_fields.size(), TVariant{});
@@ -113,7 +115,7 @@ void TTable::ReadAhead(const std::vector<int>& columns, const TTable& writer) {
     CheckActive();
     StopReadAhead();
     const void* sharing = m_cursor->Sharing();
-    if (PlainPaths() || !sharing || (writer.Active() && writer.m_cursor->Sharing() == sharing)) return;
+    if (m_options.plainPaths || !sharing || (writer.Active() && writer.m_cursor->Sharing() == sharing)) return;
     m_appending = false;
     ForgetCurrentRow();
     m_cursor->First();
@@ -149,6 +151,7 @@ int TTable::FindFieldIndex(std::string_view fieldName) const {
 
 bool TTable::CanCopyFrom(const TTable& source, const std::vector<TColumnPair>& pairs) const {
     if (!Active() || !source.Active() || m_readAhead || source.m_readAhead) return false;
+    if (m_options.plainPaths) return false;
     return m_cursor->CanCopyFrom(*source.m_cursor, pairs);
 }
 
@@ -156,9 +159,7 @@ bool TTable::CopyFrom(TTable& source, const std::vector<TColumnPair>& pairs, TPa
     CheckActive();
     source.CheckActive();
     m_appending = false;
-    if (!m_cursor->CopyFrom(*source.m_cursor, pairs, transfer)) return false;
-    CountCopyInDatabase();
-    return true;
+    return m_cursor->CopyFrom(*source.m_cursor, pairs, transfer);
 }
 
 void TTable::EmptyTable() {

@@ -70,7 +70,8 @@ public:
     void FinishWriting();
 
     // Whether this table's database may copy `source` into it by itself
-    // (TDriverTable::CanCopyFrom); false while either is closed or reads ahead.
+    // (TDriverTable::CanCopyFrom); false while either is closed or reads ahead,
+    // and on the plain paths.
     bool CanCopyFrom(const TTable& source, const std::vector<TColumnPair>& pairs) const;
     // TDriverTable::CopyFrom; the source's cursor stays where it stands.
     bool CopyFrom(TTable& source, const std::vector<TColumnPair>& pairs, TPairTransfer& transfer);
@@ -115,6 +116,7 @@ private:
     std::string m_tableName;
     TDatabase* m_database = nullptr;  // while open
     std::unique_ptr<TDriverTable> m_cursor;
+    TEngineOptions m_options;  // the engine's, as the table opened
     TReadAhead* m_readAhead = nullptr;  // m_cursor, while it reads ahead
     TExclusiveLock m_lock;              // while open for exclusive use; let go after the cursor
     std::vector<std::unique_ptr<TField>> m_fields;

@@ -44,7 +44,7 @@ TPgTable::TPgTable(std::shared_ptr<TPgSession> session, const std::string& table
     m_columns = ReadColumns(*m_session, m_table);
     for (const auto& column : m_columns) m_defs.push_back(column.def);
     m_estimatedRows = EstimatedRows(*m_session, m_table);
-    m_format = TableFormat(m_columns, PQserverVersion(m_session->Conn()));
+    m_format = TableFormat(m_columns, PQserverVersion(m_session->Conn()), claim.Options());
     m_reader = std::make_unique<TPgReader>(m_session, SelectQuery(m_table, m_columns), m_table.displayName,
                                            m_columns.size(), m_format);
     m_writer =

@@ -13,8 +13,8 @@ constexpr int kBinaryServerVersion = 140000;
 
 }  // namespace
 
-TPgFormat TableFormat(const std::vector<TPgColumn>& columns, int serverVersion) {
-    if (PlainPaths() || serverVersion < kBinaryServerVersion) return pfText;
+TPgFormat TableFormat(const std::vector<TPgColumn>& columns, int serverVersion, const TEngineOptions& options) {
+    if (options.plainPaths || serverVersion < kBinaryServerVersion) return pfText;
     for (const auto& column : columns) {
         if (column.binaryForm == bfNone) return pfText;
     }

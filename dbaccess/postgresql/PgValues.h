@@ -18,9 +18,9 @@ enum TPgFormat {
 // The form of a table's rows, chosen once per table: binary when every column's
 // type has a binary form the driver knows and the server (`serverVersion` as
 // PQserverVersion gives it) is 14 or later, which numeric's infinities need;
-// else text. The engine's plain paths (UsePlainPaths) take text, so that tests
+// else text. The engine's plain paths (`options`) take text, so that tests
 // hold the two forms to the same results.
-TPgFormat TableFormat(const std::vector<TPgColumn>& columns, int serverVersion);
+TPgFormat TableFormat(const std::vector<TPgColumn>& columns, int serverVersion, const TEngineOptions& options);
 
 // The first bytes of a binary COPY: its signature, no flags, no header
 // extension; and its end, a row of -1 fields.

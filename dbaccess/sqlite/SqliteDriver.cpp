@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "SqliteConnection.h"
+#include "SqliteTable.h"
 #include "dbaccess/Errors.h"
 #include "dbaccess/Messages.h"
 
@@ -15,8 +16,11 @@ public:
     std::unique_ptr<TDriverConnection> Connect(const TAlias& alias, const std::optional<TLogin>&) override {
         auto path = alias.Value("PATH");
         if (!path || path->empty()) throw EDatabaseError(Format(msg::kAliasNoEntry, {alias.name, "PATH"}));
-        return std::make_unique<TSqliteConnection>(TSqliteHandle::Open(*path));
+        return std::make_unique<TSqliteConnection>(TSqliteHandle::Open(*path), m_openTables);
     }
+
+private:
+    std::shared_ptr<TOpenTables> m_openTables = std::make_shared<TOpenTables>();
 };
 
 }  // namespace

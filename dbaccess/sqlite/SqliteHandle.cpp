@@ -14,6 +14,7 @@
 
 #include "SqliteMessages.h"
 #include "dbaccess/Errors.h"
+#include "dbaccess/Messages.h"
 #include "dbaccess/Waiting.h"
 
 namespace dbaccess::sqlite {
@@ -159,12 +160,44 @@ void TSqliteHandle::Execute(std::string_view sql) {
     check(m_db, sqlite3_exec(m_db, std::string(sql).c_str(), nullptr, nullptr, nullptr));
 }
 
+void TSqliteHandle::BeginTransaction(const void* owner) {
+    if (m_transactionOwner) throw EDatabaseError(dbaccess::msg::kTransactionActive);
+    // EXCLUSIVE shuts out other writers and readers for the whole copy: a reader
+    // that another program keeps open would otherwise make every spill of the
+    // page cache wait out the busy timeout, and the commit after it. So another
+    // program's open transaction fails the start, after the busy timeout, instead.
+    ExecuteWaiting("BEGIN EXCLUSIVE");
+    m_transactionOwner = owner;
+    m_failedWrite.clear();
+    // References are checked at the commit, so a referenced table can be emptied
+    // and refilled; the setting ends with the transaction.
+    Execute("PRAGMA defer_foreign_keys = ON");
+}
+
+void TSqliteHandle::CommitTransaction() {
+    if (!m_failedWrite.empty()) throw EDatabaseError(m_failedWrite);
+    CheckTransaction();
+    ExecuteWaiting("COMMIT");
+    m_transactionOwner = nullptr;
+    DetachSource();
+}
+
+void TSqliteHandle::RollbackTransaction() {
+    m_transactionOwner = nullptr;
+    if (!sqlite3_get_autocommit(m_db)) Execute("ROLLBACK");
+    DetachSource();
+}
+
 void TSqliteHandle::CheckTransaction() const {
-    if (TransactionLost()) throw EDatabaseError(FailedWrite.empty() ? msg::kTransactionLost : FailedWrite);
+    if (TransactionLost()) throw EDatabaseError(m_failedWrite.empty() ? msg::kTransactionLost : m_failedWrite);
+}
+
+void TSqliteHandle::KeepFailedWrite(const std::string& text) {
+    if (m_transactionOwner && m_failedWrite.empty()) m_failedWrite = text;
 }
 
 void TSqliteHandle::ThrowWriteError(int rc) {
-    if (TransactionLost() && FailedWrite.empty()) FailedWrite = ErrorText(m_db, rc);
+    if (TransactionLost()) KeepFailedWrite(ErrorText(m_db, rc));
     ThrowError(m_db, rc);
 }
 

@@ -67,19 +67,27 @@ public:
     // Detaches that file, once no transaction is active. Never fails.
     void DetachSource() noexcept;
 
-    // The connection object whose transaction is active on this file, if any.
-    const void* TransactionOwner = nullptr;
-    // The failure of rows that a closing table could not send, or of a write
-    // that ended the transaction: the transaction must not commit after it.
-    std::string FailedWrite;
+    // The transaction of one connection object at a time: Begin fails with
+    // "transaction active" text while another's is active on this file.
+    void BeginTransaction(const void* owner);
+    bool OwnsTransaction(const void* owner) const { return owner && m_transactionOwner == owner; }
+    // Commits the owner's transaction; fails, keeping it, after a failed write.
+    void CommitTransaction();
+    // Ends the transaction, rolling it back if SQLite has not already; fails
+    // with SQLite's text when the rollback does.
+    void RollbackTransaction();
     // Whether SQLite ended the owner's transaction by itself: a refusal resolved
     // by ROLLBACK, or a full disk or an I/O error.
-    bool TransactionLost() const { return TransactionOwner && sqlite3_get_autocommit(m_db); }
+    bool TransactionLost() const { return m_transactionOwner && sqlite3_get_autocommit(m_db); }
     // Fails, with the failure that ended it, when the transaction is lost:
     // nothing is written outside it.
     void CheckTransaction() const;
+    // Keeps the failure of rows that a table could not send, or of a write that
+    // ended the transaction, while a transaction is active: it must not commit
+    // after it. The first failure is the one kept.
+    void KeepFailedWrite(const std::string& text);
     // Fails with SQLite's text for a refused write; when the refusal ended the
-    // transaction, the text is kept in FailedWrite.
+    // transaction, the text is kept as by KeepFailedWrite.
     [[noreturn]] void ThrowWriteError(int rc);
 
 private:
@@ -89,6 +97,8 @@ private:
     std::string m_path;
     std::string m_identity;
     bool m_sourceAttached = false;
+    const void* m_transactionOwner = nullptr;  // the connection object whose transaction is active
+    std::string m_failedWrite;                 // see KeepFailedWrite
 };
 
 }  // namespace dbaccess::sqlite

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "SqliteCatalog.h"
 #include "SqliteCopy.h"
 #include "SqliteValues.h"
@@ -9,8 +11,28 @@
 
 namespace dbaccess::sqlite {
 
-TSqliteTable::TSqliteTable(std::shared_ptr<TSqliteHandle> handle, const std::string& tableName, TTableClaim& claim)
-    : m_handle(std::move(handle)) {
+void TOpenTables::Add(TSqliteTable& table) {
+    std::lock_guard lock(m_mutex);
+    m_tables.push_back(&table);
+}
+
+void TOpenTables::Remove(TSqliteTable& table) noexcept {
+    std::lock_guard lock(m_mutex);
+    std::erase(m_tables, &table);
+}
+
+TSqliteTable* TOpenTables::Find(const TDriverTable& table) const {
+    std::lock_guard lock(m_mutex);
+    for (TSqliteTable* open : m_tables) {
+        const TDriverTable* asDriverTable = open;
+        if (asDriverTable == &table) return open;
+    }
+    return nullptr;
+}
+
+TSqliteTable::TSqliteTable(std::shared_ptr<TSqliteHandle> handle, std::shared_ptr<TOpenTables> openTables,
+                           const std::string& tableName, TTableClaim& claim)
+    : m_handle(std::move(handle)), m_openTables(std::move(openTables)) {
     m_name = ResolveTable(*m_handle, tableName);
     claim.Claim(m_handle->FileIdentity() + "\n" + CaseKey(m_name), m_name);
     TSqliteColumns columns = ReadColumns(*m_handle, m_name);
@@ -19,9 +41,14 @@ TSqliteTable::TSqliteTable(std::shared_ptr<TSqliteHandle> handle, const std::str
     m_orderBy = std::move(columns.orderBy);
     m_hasDefault = std::move(columns.hasDefault);
     for (const auto& def : m_defs) m_readKinds.push_back(ReadKind(def.type));
-    m_writer = std::make_unique<TSqliteWriter>(m_handle, m_name, m_defs);
+    m_writer = std::make_unique<TSqliteWriter>(m_handle, m_name, m_defs, claim.Options());
     m_estimatedRows = StatisticsRowCount(*m_handle, m_name);
     First();
+    m_openTables->Add(*this);
+}
+
+TSqliteTable::~TSqliteTable() {
+    m_openTables->Remove(*this);
 }
 
 void TSqliteTable::First() {
@@ -88,17 +115,25 @@ void TSqliteTable::Insert(const TWrittenColumns& written, std::vector<TVariant>&
     m_writer->Insert(written, row);
 }
 
+TCopySource TSqliteTable::AsCopySource() const {
+    return {*m_handle, m_name, m_orderBy, m_defs, m_readKinds, !m_eof && !m_released};
+}
+
+TCopyDestination TSqliteTable::AsCopyDestination() const {
+    return {*m_handle, m_name, m_defs, m_hasDefault};
+}
+
 bool TSqliteTable::CanCopyFrom(const TDriverTable& source, const std::vector<TColumnPair>& pairs) const {
-    const auto* from = dynamic_cast<const TSqliteTable*>(&source);
-    return from && CanCopyInSqlite(*from, *this, pairs);
+    const TSqliteTable* from = m_openTables->Find(source);
+    return from && CanCopyInSqlite(from->AsCopySource(), AsCopyDestination(), pairs);
 }
 
 bool TSqliteTable::CopyFrom(TDriverTable& source, const std::vector<TColumnPair>& pairs, TPairTransfer& transfer) {
-    auto* from = dynamic_cast<TSqliteTable*>(&source);
-    if (!from || !CanCopyInSqlite(*from, *this, pairs)) return false;
+    const TSqliteTable* from = m_openTables->Find(source);
+    if (!from || !CanCopyInSqlite(from->AsCopySource(), AsCopyDestination(), pairs)) return false;
     if (!m_eof) StopReading();
     m_writer->Discard();
-    return CopyInSqlite(*from, *this, pairs, transfer);
+    return CopyInSqlite(from->AsCopySource(), AsCopyDestination(), pairs, transfer);
 }
 
 }  // namespace dbaccess::sqlite

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "SqliteCopy.h"
 #include "SqliteHandle.h"
 #include "SqliteWriter.h"
 #include "dbaccess/Driver.h"
@@ -13,13 +15,34 @@
 
 namespace dbaccess::sqlite {
 
+class TSqliteTable;
+
+// The SQLite tables that one driver has open, so that a table finds the source
+// of a copy among them: a table of another driver is not among them.
+class TOpenTables {
+public:
+    void Add(TSqliteTable& table);
+    void Remove(TSqliteTable& table) noexcept;
+    // `table` as the SQLite table it is, or null.
+    TSqliteTable* Find(const TDriverTable& table) const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<TSqliteTable*> m_tables;
+};
+
 // A table of an SQLite file: a streaming SELECT in primary key order, and
 // the writer's INSERTs, which hold rows back until FinishWriting.
 class TSqliteTable : public TDriverTable {
 public:
     // Resolves the name by the core's rules; fails when there is no such table
-    // or `claim` finds it already open for exclusive use.
-    TSqliteTable(std::shared_ptr<TSqliteHandle> handle, const std::string& tableName, TTableClaim& claim);
+    // or `claim` finds it already open for exclusive use. The table is one of
+    // `openTables` while it lives.
+    TSqliteTable(std::shared_ptr<TSqliteHandle> handle, std::shared_ptr<TOpenTables> openTables,
+                 const std::string& tableName, TTableClaim& claim);
+    ~TSqliteTable() override;
+    TSqliteTable(const TSqliteTable&) = delete;
+    TSqliteTable& operator=(const TSqliteTable&) = delete;
 
     const std::vector<TFieldDef>& FieldDefs() const override { return m_defs; }
     // The file's connection, which every table of the file shares.
@@ -33,17 +56,9 @@ public:
     void Empty() override;
     void Insert(const TWrittenColumns& written, std::vector<TVariant>& row) override;
     void FinishWriting() override { m_writer->Finish(); }
+    // Only from another SQLite table of the same driver (CopyInSqlite).
     bool CanCopyFrom(const TDriverTable& source, const std::vector<TColumnPair>& pairs) const override;
     bool CopyFrom(TDriverTable& source, const std::vector<TColumnPair>& pairs, TPairTransfer& transfer) override;
-
-    // What a copy that SQLite runs by itself needs to know of the table.
-    TSqliteHandle& Handle() const { return *m_handle; }
-    const std::string& Name() const { return m_name; }
-    const std::string& OrderBy() const { return m_orderBy; }
-    TReadKind ReadKindOf(int column) const { return m_readKinds[static_cast<std::size_t>(column)]; }
-    bool HasDefault(int column) const { return m_hasDefault[static_cast<std::size_t>(column)] != 0; }
-    // Whether the table's select stands on a row, which holds a read lock on the file.
-    bool HoldsRead() const { return !m_eof && !m_released; }
 
 private:
     void Step();
@@ -51,7 +66,13 @@ private:
     // Reads afresh up to the row it stood on when the read was released.
     void Resume();
 
+    // The table as the source of a copy.
+    TCopySource AsCopySource() const;
+    // The table as the destination of a copy.
+    TCopyDestination AsCopyDestination() const;
+
     std::shared_ptr<TSqliteHandle> m_handle;
+    std::shared_ptr<TOpenTables> m_openTables;
     std::string m_name;
     std::vector<TFieldDef> m_defs;
     TStatement m_select;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "dbaccess/Engine.h"
 #include "dbaccess/Errors.h"
 
 namespace dbaccess::sqlite {
@@ -18,14 +17,14 @@ constexpr const char* kBatchSavepoint = "traslado_lote";
 }  // namespace
 
 TSqliteWriter::TSqliteWriter(std::shared_ptr<TSqliteHandle> handle, std::string tableName,
-                             const std::vector<TFieldDef>& defs)
-    : m_handle(std::move(handle)), m_tableName(std::move(tableName)), m_defs(defs) {}
+                             const std::vector<TFieldDef>& defs, const TEngineOptions& options)
+    : m_handle(std::move(handle)), m_tableName(std::move(tableName)), m_defs(defs), m_options(options) {}
 
 TSqliteWriter::~TSqliteWriter() {
     try {
         Finish();
     } catch (const std::exception& error) {
-        m_handle->FailedWrite = error.what();
+        m_handle->KeepFailedWrite(error.what());
     }
 }
 
@@ -59,7 +58,7 @@ TSqliteWriter::TInsert& TSqliteWriter::InsertFor(const TWrittenColumns& written)
         if (written.Contains(i)) insert.columns.push_back(static_cast<int>(i));
     }
     insert.single = m_handle->Prepare(InsertSql(insert, 1));
-    if (!insert.columns.empty() && !PlainPaths()) {
+    if (!insert.columns.empty() && !m_options.plainPaths) {
         // A statement takes only so many parameters.
         auto limit = static_cast<std::size_t>(sqlite3_limit(m_handle->Db(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
         insert.batchRows = std::clamp<std::size_t>(limit / insert.columns.size(), 1, kBatchRows);
@@ -155,7 +154,7 @@ void TSqliteWriter::SendBatch(TInsert& insert, std::size_t rows) {
     sqlite3_reset(m_rollbackTo.get());
     if (!takenBack) {
         // Part of the batch may stay in the transaction, which must not commit.
-        if (m_handle->TransactionOwner && m_handle->FailedWrite.empty()) m_handle->FailedWrite = refusal;
+        m_handle->KeepFailedWrite(refusal);
         throw EDatabaseError(refusal);
     }
     // Sent one by one, the rows fail as the first refused one does, with its own text.

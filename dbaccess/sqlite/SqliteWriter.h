@@ -7,6 +7,7 @@
 
 #include "SqliteHandle.h"
 #include "SqliteValues.h"
+#include "dbaccess/EngineOptions.h"
 
 namespace dbaccess::sqlite {
 
@@ -18,7 +19,9 @@ namespace dbaccess::sqlite {
 // nothing is written after it.
 class TSqliteWriter {
 public:
-    TSqliteWriter(std::shared_ptr<TSqliteHandle> handle, std::string tableName, const std::vector<TFieldDef>& defs);
+    // On the plain paths (`options`) every row is sent by itself.
+    TSqliteWriter(std::shared_ptr<TSqliteHandle> handle, std::string tableName, const std::vector<TFieldDef>& defs,
+                  const TEngineOptions& options);
     // Rows still held back are sent; when that fails, the file's transaction is
     // marked so that its commit fails rather than lose them.
     ~TSqliteWriter();
@@ -56,6 +59,7 @@ private:
     std::shared_ptr<TSqliteHandle> m_handle;
     std::string m_tableName;
     const std::vector<TFieldDef>& m_defs;
+    TEngineOptions m_options;
     std::deque<TInsert> m_inserts;  // a deque, so that m_heldInsert stays valid as sets are added
     // The savepoint around each batch, prepared with the first one.
     TStatement m_savepoint;

@@ -9,6 +9,7 @@
 
 #include "CopyHarness.h"
 #include "dbaccess/Engine.h"
+#include "support/CopyCounter.h"
 #include "support/DbfWriter.h"
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -103,18 +104,18 @@ std::string RandomSource(std::mt19937& random, int rows, double faults) {
 
 TOutcome CopySqlite(const std::string& source, bool plain) {
     TPlainPaths paths(plain);
+    testsupport::TCopiesInDatabase copies;
     TCopyHarness harness;
     harness.ori.Exec(source);
     harness.des.Exec(kDestination);
     TOutcome outcome;
-    const auto copiesBefore = dbaccess::CopiesInDatabase();
     // A second press after the first shows that whatever the first left behind does not change the next.
     for (int press = 0; press < 2; ++press) {
         harness.Copy("src", "dst");
         outcome.messages.insert(outcome.messages.end(), harness.messages.begin(), harness.messages.end());
     }
     outcome.rows = harness.des.Query(kDestinationRows);
-    outcome.copiesInDatabase = static_cast<int>(dbaccess::CopiesInDatabase() - copiesBefore);
+    outcome.copiesInDatabase = copies.Count();
     return outcome;
 }
 

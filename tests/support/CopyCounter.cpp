@@ -1,0 +1,119 @@
+#include "CopyCounter.h"
+
+#include <map>
+#include <mutex>
+
+#include "dbaccess/Engine.h"
+#include "dbaccess/sqlite/SqliteDriver.h"
+
+namespace testsupport {
+
+using namespace dbaccess;
+
+struct TCopiesInDatabase::TState {
+    std::mutex mutex;
+    int copies = 0;
+    std::map<const TDriverTable*, TDriverTable*> inner;  // by the counting table
+};
+
+namespace {
+
+using TState = TCopiesInDatabase::TState;
+
+class TCountingTable : public TDriverTable {
+public:
+    TCountingTable(std::unique_ptr<TDriverTable> table, std::shared_ptr<TState> state)
+        : m_table(std::move(table)), m_state(std::move(state)) {
+        std::lock_guard lock(m_state->mutex);
+        m_state->inner[this] = m_table.get();
+    }
+    ~TCountingTable() override {
+        std::lock_guard lock(m_state->mutex);
+        m_state->inner.erase(this);
+    }
+
+    const std::vector<TFieldDef>& FieldDefs() const override { return m_table->FieldDefs(); }
+    const void* Sharing() const override { return m_table->Sharing(); }
+    void First() override { m_table->First(); }
+    void Next() override { m_table->Next(); }
+    bool Eof() const override { return m_table->Eof(); }
+    void ReleaseRead() noexcept override { m_table->ReleaseRead(); }
+    std::optional<std::int64_t> EstimatedRowCount() const override { return m_table->EstimatedRowCount(); }
+    TStoredValue Stored(int column) override { return m_table->Stored(column); }
+    void Read(int column, TVariant& out) override { m_table->Read(column, out); }
+    void Empty() override { m_table->Empty(); }
+    void Insert(const TWrittenColumns& written, std::vector<TVariant>& row) override {
+        m_table->Insert(written, row);
+    }
+    void FinishWriting() override { m_table->FinishWriting(); }
+    bool CanCopyFrom(const TDriverTable& source, const std::vector<TColumnPair>& pairs) const override {
+        TDriverTable* from = Inner(source);
+        return from && m_table->CanCopyFrom(*from, pairs);
+    }
+    bool CopyFrom(TDriverTable& source, const std::vector<TColumnPair>& pairs, TPairTransfer& transfer) override {
+        TDriverTable* from = Inner(source);
+        if (!from || !m_table->CopyFrom(*from, pairs, transfer)) return false;
+        std::lock_guard lock(m_state->mutex);
+        ++m_state->copies;
+        return true;
+    }
+
+private:
+    TDriverTable* Inner(const TDriverTable& table) const {
+        std::lock_guard lock(m_state->mutex);
+        auto found = m_state->inner.find(&table);
+        return found == m_state->inner.end() ? nullptr : found->second;
+    }
+
+    std::unique_ptr<TDriverTable> m_table;
+    std::shared_ptr<TState> m_state;
+};
+
+class TCountingConnection : public TDriverConnection {
+public:
+    TCountingConnection(std::unique_ptr<TDriverConnection> connection, std::shared_ptr<TState> state)
+        : m_connection(std::move(connection)), m_state(std::move(state)) {}
+
+    TCapabilities Capabilities() const override { return m_connection->Capabilities(); }
+    void StartTransaction() override { m_connection->StartTransaction(); }
+    void Commit() override { m_connection->Commit(); }
+    void Rollback() override { m_connection->Rollback(); }
+    bool InTransaction() const override { return m_connection->InTransaction(); }
+    std::vector<std::string> TableNames() override { return m_connection->TableNames(); }
+    std::unique_ptr<TDriverTable> OpenTable(const std::string& tableName, TTableClaim& claim) override {
+        return std::make_unique<TCountingTable>(m_connection->OpenTable(tableName, claim), m_state);
+    }
+
+private:
+    std::unique_ptr<TDriverConnection> m_connection;
+    std::shared_ptr<TState> m_state;
+};
+
+class TCountingDriver : public TDriver {
+public:
+    explicit TCountingDriver(std::shared_ptr<TState> state) : m_state(std::move(state)) {}
+    std::unique_ptr<TDriverConnection> Connect(const TAlias& alias, const std::optional<TLogin>& login) override {
+        return std::make_unique<TCountingConnection>(m_sqlite->Connect(alias, login), m_state);
+    }
+
+private:
+    std::unique_ptr<TDriver> m_sqlite = sqlite::MakeSqliteDriver();
+    std::shared_ptr<TState> m_state;
+};
+
+}  // namespace
+
+TCopiesInDatabase::TCopiesInDatabase() : m_state(std::make_shared<TState>()) {
+    Engine().RegisterDriver("SQLITE", std::make_unique<TCountingDriver>(m_state));
+}
+
+TCopiesInDatabase::~TCopiesInDatabase() {
+    Engine().RegisterDriver("SQLITE", sqlite::MakeSqliteDriver());
+}
+
+int TCopiesInDatabase::Count() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->copies;
+}
+
+}  // namespace testsupport
