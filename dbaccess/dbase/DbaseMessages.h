@@ -1,30 +1,17 @@
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "dbaccess/folder/FolderMessages.h"
 
-#include "dbaccess/Errors.h"
-
-// The texts of the dBASE driver. "%s" stands for the names the message gives,
-// in order; a file is named by its path.
+// The texts of the dBASE and FoxPro format (the folder's own are in
+// FolderMessages.h). "%s" stands for the names the message gives, in order; a
+// file is named by its path.
 namespace dbaccess::dbase::msg {
 
-inline constexpr const char* kFolderMissing = "O diretório '%s' do alias '%s' não existe";
-inline constexpr const char* kFolderUnreadable = "O diretório '%s' não pode ser lido: %s";
-inline constexpr const char* kFileUnopenable = "O arquivo '%s' não pode ser aberto: %s";
-inline constexpr const char* kFileNotRegular = "'%s' não é um arquivo comum";
-inline constexpr const char* kFileUnreadable = "O arquivo '%s' não pode ser lido: %s";
-inline constexpr const char* kFileUnlockable = "O arquivo '%s' não pode ser bloqueado: %s";
 inline constexpr const char* kNotDbase = "O arquivo '%s' não é uma tabela dBASE, FoxPro ou Visual FoxPro (versão %s)";
 inline constexpr const char* kEncrypted = "O arquivo '%s' está criptografado";
 inline constexpr const char* kMemoMissing = "O arquivo de memos '%s' da tabela '%s' não foi encontrado";
-inline constexpr const char* kCodePageUnknown = "A página de código '%s' do arquivo '%s' não é conhecida";
-inline constexpr const char* kAliasCodePageUnknown = "A página de código '%s' do alias '%s' não é conhecida";
-inline constexpr const char* kReadOnly = "As tabelas dBASE só podem ser lidas: '%s'";
-inline constexpr const char* kNoTransactions = "Os bancos de dados dBASE não aceitam transações";
 
-// A damaged file: the file, then what is wrong with it.
-inline constexpr const char* kDamaged = "O arquivo '%s' está danificado: %s";
+// What is wrong with a damaged file, after folder::msg::kDamaged.
 inline constexpr const char* kHeaderTruncated = "o cabeçalho está incompleto";
 inline constexpr const char* kHeaderSize = "o tamanho do cabeçalho é inválido";
 inline constexpr const char* kRecordSize = "o tamanho do registro não confere com os campos";
@@ -41,8 +28,6 @@ inline constexpr const char* kMemoUnterminated = "o memo do bloco %s não tem ma
 inline constexpr const char* kNoMemoFile = "a tabela tem campos memo, mas nenhum arquivo de memos";
 inline constexpr const char* kFieldName = "o nome do campo %s não é texto da página de código %s";
 
-inline EDatabaseError Damaged(const std::string& fileName, const std::string& detail) {
-    return EDatabaseError(Format(kDamaged, {fileName, detail}));
-}
+using folder::msg::Damaged;
 
 }  // namespace dbaccess::dbase::msg

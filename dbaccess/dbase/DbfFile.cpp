@@ -58,13 +58,13 @@
 // decimal places byte, so the long reading is taken only when it, and not the
 // plain one, adds up to the record size.
 
-#include "dbaccess/Binary.h"
 #include "DbfFile.h"
 
 #include <algorithm>
 
-#include "CodePage.h"
 #include "DbaseMessages.h"
+#include "dbaccess/Binary.h"
+#include "dbaccess/folder/CodePage.h"
 
 namespace dbaccess::dbase {
 
@@ -141,7 +141,7 @@ std::string NameOf(const char* bytes, std::size_t size) {
 
 }  // namespace
 
-TDbfFile::TDbfFile(TReadOnlyFile file) : m_file(std::move(file)) {
+TDbfFile::TDbfFile(folder::TReadOnlyFile file) : m_file(std::move(file)) {
     ReadHeader();
 }
 
@@ -161,9 +161,9 @@ std::span<const TMemoCandidate> TDbfFile::MemoFiles() const {
 
 std::optional<std::string> TDbfFile::HeaderCharset() const {
     std::optional<std::string> named =
-        m_languageDriverName.empty() ? std::nullopt : CharsetOfName(m_languageDriverName);
-    if (named && IsKnownCharset(*named)) return named;
-    if (auto codePage = CodePageOfLanguageDriver(m_languageDriver)) return CharsetOfCodePage(*codePage);
+        m_languageDriverName.empty() ? std::nullopt : folder::CharsetOfName(m_languageDriverName);
+    if (named && folder::IsKnownCharset(*named)) return named;
+    if (auto codePage = folder::CodePageOfLanguageDriver(m_languageDriver)) return folder::CharsetOfCodePage(*codePage);
     // A name no code page is known by names none, as an unknown byte does;
     // other programs write such names ("DB0").
     return std::nullopt;

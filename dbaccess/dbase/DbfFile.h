@@ -8,7 +8,7 @@
 
 #include "DbaseTypes.h"
 #include "MemoFile.h"
-#include "ReadOnlyFile.h"
+#include "dbaccess/folder/ReadOnlyFile.h"
 
 namespace dbaccess::dbase {
 
@@ -36,9 +36,9 @@ public:
     // Reads the header and field descriptors; fails naming the file when it is
     // not a table of a known version, is encrypted, or is damaged (truncated, a
     // header or descriptor that cannot be, fewer records than it counts).
-    explicit TDbfFile(TReadOnlyFile file);
+    explicit TDbfFile(folder::TReadOnlyFile file);
 
-    const TReadOnlyFile& File() const { return m_file; }
+    const folder::TReadOnlyFile& File() const { return m_file; }
     const std::vector<TDbfColumn>& Columns() const { return m_columns; }
     TDbfFlavour Flavour() const { return m_flavour; }
     // The memo files the table's memos may be in, in the order to look for them.
@@ -65,7 +65,7 @@ private:
     std::uint32_t RecordEnd(TTextLengths lengths) const;
     void LoadBlock(std::uint32_t first);
 
-    TReadOnlyFile m_file;
+    folder::TReadOnlyFile m_file;
     TDbfFlavour m_flavour = dfDbaseIII;
     unsigned char m_languageDriver = 0;
     std::string m_languageDriverName;

@@ -23,12 +23,12 @@
 // of a sparse file. What a damaged file claims is checked against that before
 // anything is allocated, so memory follows the real memo, not the claim.
 
-#include "dbaccess/Binary.h"
 #include "MemoFile.h"
 
 #include <algorithm>
 
 #include "DbaseMessages.h"
+#include "dbaccess/Binary.h"
 
 namespace dbaccess::dbase {
 
@@ -60,7 +60,7 @@ std::uint32_t Be32(const char* at) {
 
 }  // namespace
 
-TMemoFile::TMemoFile(TReadOnlyFile file, TMemoFormat format) : m_file(std::move(file)), m_format(format) {
+TMemoFile::TMemoFile(folder::TReadOnlyFile file, TMemoFormat format) : m_file(std::move(file)), m_format(format) {
     if (m_format == mfDbaseIII) return;
     char size[2];
     std::size_t at = m_format == mfFoxPro ? kFoxProBlockSizeOffset : kBlockSizeOffset;

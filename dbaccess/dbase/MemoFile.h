@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ReadOnlyFile.h"
+#include "dbaccess/folder/ReadOnlyFile.h"
 
 namespace dbaccess::dbase {
 
@@ -18,9 +18,9 @@ class TMemoFile {
 public:
     // Reads the block size from the header of dBASE IV and FoxPro files; fails
     // naming the file when the header is incomplete or its block size cannot be.
-    TMemoFile(TReadOnlyFile file, TMemoFormat format);
+    TMemoFile(folder::TReadOnlyFile file, TMemoFormat format);
 
-    const TReadOnlyFile& File() const { return m_file; }
+    const folder::TReadOnlyFile& File() const { return m_file; }
 
     // Replaces `out` with the raw bytes of the memo that starts at `block`;
     // fails naming the file when the block lies outside its data, does not
@@ -36,7 +36,7 @@ private:
     // Reads `length` bytes at `offset` into `out`, which the caller checked lie in the data.
     void ReadBody(std::uint64_t offset, std::uint32_t length, std::uint32_t block, std::string& out) const;
 
-    TReadOnlyFile m_file;
+    folder::TReadOnlyFile m_file;
     TMemoFormat m_format;
     std::uint32_t m_blockSize = 512;
 };

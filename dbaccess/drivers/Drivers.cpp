@@ -1,7 +1,8 @@
 #include "Drivers.h"
 
 #include "dbaccess/Engine.h"
-#include "dbaccess/dbase/DbaseDriver.h"
+#include "dbaccess/dbase/DbaseFormat.h"
+#include "dbaccess/folder/FolderDriver.h"
 #include "dbaccess/postgresql/PgDriver.h"
 #include "dbaccess/sqlite/SqliteDriver.h"
 
@@ -9,7 +10,9 @@ namespace dbaccess {
 
 void RegisterDrivers() {
     Engine().RegisterDriver("SQLITE", sqlite::MakeSqliteDriver());
-    Engine().RegisterDriver("STANDARD", dbase::MakeDbaseDriver());
+    // A folder of local tables: each format is one entry, the earlier one
+    // opening a name without extension that files of two formats share.
+    Engine().RegisterDriver("STANDARD", folder::MakeFolderDriver({dbase::DbaseFormat()}));
     Engine().RegisterDriver("POSTGRESQL", postgresql::MakePostgresDriver());
 }
 

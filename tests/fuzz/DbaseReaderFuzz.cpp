@@ -15,12 +15,13 @@
 #include <string_view>
 
 #include "dbaccess/Errors.h"
-#include "dbaccess/dbase/CodePage.h"
 #include "dbaccess/Reading.h"
 #include "dbaccess/dbase/DbaseReader.h"
+#include "dbaccess/folder/CodePage.h"
 
 using namespace dbaccess;
 using namespace dbaccess::dbase;
+using namespace dbaccess::folder;
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "DbaseMessages.h"
+#include "FolderMessages.h"
 
-namespace dbaccess::dbase {
+namespace dbaccess::folder {
 
 TReadOnlyFile TReadOnlyFile::Open(const std::filesystem::path& path, std::string name) {
     // Without O_NONBLOCK, opening a FIFO would wait for a writer forever.
@@ -110,4 +110,4 @@ bool TReadOnlyFile::TryLock(TFileLock kind) {
     return true;
 }
 
-}  // namespace dbaccess::dbase
+}  // namespace dbaccess::folder

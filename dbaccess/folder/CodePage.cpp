@@ -1,4 +1,3 @@
-#include "dbaccess/Ascii.h"
 #include "CodePage.h"
 
 #include <iconv.h>
@@ -6,9 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "DbaseMessages.h"
+#include "FolderMessages.h"
+#include "dbaccess/Ascii.h"
 
-namespace dbaccess::dbase {
+namespace dbaccess::folder {
 
 namespace {
 
@@ -217,4 +217,4 @@ bool TCodePage::DecodeByIconv(std::string_view bytes, std::string& out) const {
     return true;
 }
 
-}  // namespace dbaccess::dbase
+}  // namespace dbaccess::folder

@@ -1,15 +1,15 @@
-#include "dbaccess/Ascii.h"
-#include "DbaseCatalog.h"
+#include "FolderCatalog.h"
 
 #include <algorithm>
 #include <map>
 
-#include "DbaseMessages.h"
+#include "FolderMessages.h"
+#include "dbaccess/Ascii.h"
 #include "dbaccess/Names.h"
 #include "dbaccess/TableNames.h"
 #include "dbaccess/Text.h"
 
-namespace dbaccess::dbase {
+namespace dbaccess::folder {
 
 namespace {
 
@@ -38,27 +38,41 @@ std::string Stem(const std::string& fileName, const std::string& extension) {
     return fileName.substr(0, fileName.size() - extension.size());
 }
 
-const std::string kTableExtension = ".dbf";
-
-// One table of the folder: its file, and the name the list shows for it.
-struct TTableFile {
+// One table of the folder: its file, its format, and the name the list shows for it.
+struct TListedFile {
     std::string fileName;
     std::string stem;
+    std::size_t format;
     std::string shown;
     std::string shownFile;  // the shown name with the file's extension
 };
 
-// Every table of the folder, each with a shown name of its own.
-std::vector<TTableFile> TableFiles(const fs::path& folder) {
-    std::vector<TTableFile> tables;
+// The format whose extension the file name has, with that extension.
+std::optional<std::pair<std::size_t, const std::string*>> FormatOf(const std::string& fileName,
+                                                                   const TTableFormats& formats) {
+    for (std::size_t format = 0; format < formats.size(); ++format) {
+        for (const auto& extension : formats[format].extensions) {
+            if (HasExtension(fileName, extension)) return std::make_pair(format, &extension);
+        }
+    }
+    return std::nullopt;
+}
+
+// Every table of the folder, each with a shown name of its own, the files of
+// an earlier format first.
+std::vector<TListedFile> TableFiles(const fs::path& folder, const TTableFormats& formats) {
+    std::vector<TListedFile> tables;
     std::map<std::string, int> stemCount;
     for (auto& fileName : FileNames(folder)) {
-        if (!HasExtension(fileName, kTableExtension)) continue;
-        std::string stem = Stem(fileName, kTableExtension);
+        auto format = FormatOf(fileName, formats);
+        if (!format) continue;
+        std::string stem = Stem(fileName, *format->second);
         ++stemCount[stem];
-        tables.push_back({std::move(fileName), std::move(stem), {}, {}});
+        tables.push_back({std::move(fileName), std::move(stem), format->first, {}, {}});
     }
-    // Two files of one stem (a.dbf and a.DBF) show their whole names.
+    std::stable_sort(tables.begin(), tables.end(),
+                     [](const TListedFile& a, const TListedFile& b) { return a.format < b.format; });
+    // Two files of one stem (a.dbf and a.DBF, a.db and a.dbf) show their whole names.
     std::vector<std::string> raws;
     for (const auto& table : tables) raws.push_back(stemCount[table.stem] > 1 ? table.fileName : table.stem);
     auto shown = ShowNames(std::move(raws));
@@ -78,17 +92,18 @@ std::string ShownPath(const fs::path& path) {
     return shown.native();
 }
 
-std::vector<std::string> TableNames(const fs::path& folder) {
+std::vector<std::string> TableNames(const fs::path& folder, const TTableFormats& formats) {
     std::vector<std::pair<std::string, std::string>> keyed;
-    for (auto& table : TableFiles(folder)) keyed.emplace_back(CaseKey(table.shown), std::move(table.shown));
+    for (auto& table : TableFiles(folder, formats)) keyed.emplace_back(CaseKey(table.shown), std::move(table.shown));
     std::sort(keyed.begin(), keyed.end());
     std::vector<std::string> names;
     for (auto& [key, name] : keyed) names.push_back(std::move(name));
     return names;
 }
 
-std::optional<TFoundTable> FindTable(const fs::path& folder, const std::string& tableName) {
-    auto tables = TableFiles(folder);
+std::optional<TFoundTable> FindTable(const fs::path& folder, const TTableFormats& formats,
+                                     const std::string& tableName) {
+    auto tables = TableFiles(folder, formats);
     // The stem and the file name are bytes that need not be text: matched as they are.
     std::vector<TNameCandidate> candidates;
     for (std::size_t i = 0; i < tables.size(); ++i) {
@@ -99,7 +114,8 @@ std::optional<TFoundTable> FindTable(const fs::path& folder, const std::string& 
     }
     auto found = ResolveTableName(candidates, tableName);
     if (!found) return std::nullopt;
-    return TFoundTable{folder / tables[*found].fileName, tables[*found].shown};
+    const TListedFile& table = tables[*found];
+    return TFoundTable{folder / table.fileName, table.shown, table.format};
 }
 
 std::optional<fs::path> FindCompanion(const fs::path& table, const std::string& extension) {
@@ -114,4 +130,4 @@ std::optional<fs::path> FindCompanion(const fs::path& table, const std::string& 
     return caseMatch;
 }
 
-}  // namespace dbaccess::dbase
+}  // namespace dbaccess::folder

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace dbaccess::dbase {
+namespace dbaccess::folder {
 
 enum TFileLock { flShared, flExclusive };
 
@@ -58,4 +58,4 @@ private:
     mutable std::uint64_t m_dataEnd = 0;
 };
 
-}  // namespace dbaccess::dbase
+}  // namespace dbaccess::folder
