@@ -2,12 +2,12 @@
 
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "PgHandle.h"
+#include "PgWire.h"
 
 namespace dbaccess::postgresql {
 
@@ -54,43 +54,24 @@ public:
     // The same with parameters that may be null (a null pointer).
     TResult ExecValues(const std::string& sql, const std::vector<const char*>& values, std::string_view table);
 
-    // The connection runs without blocking, and every wait on the server goes
-    // through the ones below: each runs WhileWaiting every tick and gives up
-    // after ServerSilenceLimit() without a byte from the server, failing with
-    // kServerSilent; the connection is then lost: its socket is shut, so that
-    // the server rolls back, and every later command fails at once with the
-    // same text. When the handler throws (the user's Cancelar), the command
-    // running is ended (a copy to the server fails, anything else is
-    // cancelled) and its results are read, within kInterruptLimit, and the
-    // handler's exception leaves with the connection ready for the next
-    // command; only a server that does not answer in that time loses it.
-
-    // The most an interrupted command is given to end.
-    static constexpr std::chrono::seconds kInterruptLimit{2};
-
-    // How a query's rows come: in one result, or one result a row (libpq's single-row mode).
-    enum TRowMode { rmWhole, rmOneByOne };
-    // Sends a command with its parameters as text, or fails.
-    void Send(const std::string& sql, const std::vector<const char*>& values = {}, TRowMode mode = rmWhole);
-    // The next result of the command sent; null past the last.
-    TResult NextResult();
-    // As PQgetCopyData, waiting for the next row of a copy to the client.
-    int GetCopyData(char** data);
-    // Hands rows of a copy from the client to the server, or its end (`error`
-    // null) or abandonment, and waits until they are sent.
-    void PutCopyData(std::string_view data);
-    void PutCopyEnd(const char* error);
-    // Whether the server has sent anything since the last call, read or not.
-    bool ServerHasSpoken();
-    // Fails with the text of the lost connection, if it is lost.
-    void CheckConnection() const;
-    bool Lost() const { return !m_lostText.empty(); }
-
-    // Stops the command running on the connection and reads what it still sends.
-    void Cancel();
-    // Reads and drops the results still due, up to the end of the command; a
-    // wait that fails gives the connection up (see Send).
-    void Drain();
+    // The traffic with the server and its waits, as TPgWire says: each wait
+    // has a limit, and the window's handler runs while it lasts.
+    static constexpr std::chrono::seconds kInterruptLimit = TPgWire::kInterruptLimit;
+    using TRowMode = TPgWire::TRowMode;
+    static constexpr TRowMode rmWhole = TPgWire::rmWhole;
+    static constexpr TRowMode rmOneByOne = TPgWire::rmOneByOne;
+    void Send(const std::string& sql, const std::vector<const char*>& values = {}, TRowMode mode = rmWhole) {
+        m_wire.Send(sql, values, mode);
+    }
+    TResult NextResult() { return m_wire.NextResult(); }
+    int GetCopyData(char** data) { return m_wire.GetCopyData(data); }
+    void PutCopyData(std::string_view data) { m_wire.PutCopyData(data); }
+    void PutCopyEnd(const char* error) { m_wire.PutCopyEnd(error); }
+    bool ServerHasSpoken() { return m_wire.ServerHasSpoken(); }
+    void CheckConnection() const { m_wire.CheckConnection(); }
+    bool Lost() const { return m_wire.Lost(); }
+    void Cancel() { m_wire.Cancel(); }
+    void Drain() { m_wire.Drain(); }
 
     // Read committed; fails with the server's text.
     void StartTransaction();
@@ -117,26 +98,14 @@ private:
         ~TUnlockAfter() { session.UnlockPending(); }
     };
     void UnlockPending();
-    // Sends what libpq holds, reading whatever the server sends meanwhile.
-    void Flush();
-    // Waits until the server sends something and takes it in.
-    void AwaitInput();
-    // Ends the command that a throwing handler interrupted: see Send. Never fails.
-    void Interrupt();
-    // Gives the connection up: see Send.
-    void Abandon(std::string text);
-    [[noreturn]] void FailSilent();
 
     TConn m_conn;
+    TPgWire m_wire;  // after m_conn, which it uses
     std::string m_serverKey;
     TPgStream* m_holder = nullptr;
     std::vector<TPgStream*> m_streams;
     bool m_inTransaction = false;
     std::vector<std::string> m_pendingUnlocks;  // oids to unlock once the failed transaction ends
-    bool m_inputArrived = false;                // taken in while sending, since ServerHasSpoken last looked
-    std::string m_lostText;                     // why the connection was given up; empty while it is not
-    bool m_copyIn = false;                      // a copy to the server is open
-    std::optional<std::chrono::steady_clock::time_point> m_interruptEnd;  // while Interrupt runs
 };
 
 // A table held for exclusive use across processes, from Acquire until this goes.

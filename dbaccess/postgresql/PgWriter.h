@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PgCatalog.h"
+#include "PgInsertBatch.h"
 #include "PgSession.h"
 #include "PgValues.h"
 #include "dbaccess/Variant.h"
@@ -23,12 +24,10 @@ namespace dbaccess::postgresql {
 // two rows' sets differ. Read-only columns are never written.
 //
 // COPY runs none of a table's rules, and takes times as they are: rows go by
-// INSERT statements instead, in batches, into a table with INSERT rules, and
-// from the first row whose time the server must convert (an instant into a
+// INSERT statements instead (TPgInsertBatch), into a table with INSERT rules,
+// and from the first row whose time the server must convert (an instant into a
 // column without a zone, a time without a zone into one with it, which the
-// server reads in its TimeZone as its own cast does). Each batch goes from a
-// savepoint, so that a refused one is sent again a row at a time and its
-// refusal names the row by its number in the copy, as a refused COPY's does.
+// server reads in its TimeZone as its own cast does).
 class TPgWriter : private TPgStream {
 public:
     // How rows go in: see above.
@@ -57,14 +56,6 @@ private:
     void SendBuffer();
     void End();
     void ThrowRefusal();
-    bool NeedsServerTime(const TWrittenColumns& assigned, const std::vector<TVariant>& row) const;
-    void AddStatementRow(const TWrittenColumns& written, const TWrittenColumns& assigned,
-                         const std::vector<TVariant>& row);
-    void AppendRowPlaceholders(std::size_t parametersBefore, std::string& statement) const;
-    void SendStatement();
-    // Sends the refused batch of `rows` rows again, a row a statement, and fails
-    // with the first row's refusal, named by its number; returns when none is refused.
-    void ThrowRefusedRow(const std::vector<const char*>& values, long long rows);
 
     std::shared_ptr<TPgSession> m_session;
     std::string m_qualifiedName;
@@ -81,14 +72,7 @@ private:
     long long m_rowsInCopy = 0;
     bool m_open = false;
     TWay m_way;
-    // The INSERT statement of the rows held back, its parameters (null for a
-    // null) and which of its columns take an instant into a column without a zone.
-    std::string m_statement;
-    std::string m_statementHead;  // up to VALUES
-    std::vector<std::optional<std::string>> m_parameters;
-    std::vector<bool> m_castsToZone;
-    std::vector<bool> m_rowCasts;  // the row being sent's, reused
-    long long m_statementRows = 0;
+    TPgInsertBatch m_batch;                // after m_rowsBefore, which it counts on
     std::string m_buffer;                  // rows not yet handed to libpq
     std::optional<std::string> m_refusal;  // a refusal found while yielding, for the next call
 };
