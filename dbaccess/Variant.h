@@ -41,14 +41,29 @@ inline bool CopyScalar(const TVariant& from, TVariant& to) {
                   std::is_same_v<std::variant_alternative_t<6, TVariant>, TDateTime> &&
                   std::is_same_v<std::variant_alternative_t<8, TVariant>, std::int64_t>);
     switch (from.index()) {
-        case 0: to.emplace<0>(); return true;
-        case 2: to.emplace<2>(*std::get_if<2>(&from)); return true;
-        case 3: to.emplace<3>(*std::get_if<3>(&from)); return true;
-        case 4: to.emplace<4>(*std::get_if<4>(&from)); return true;
-        case 5: to.emplace<5>(*std::get_if<5>(&from)); return true;
-        case 6: to.emplace<6>(*std::get_if<6>(&from)); return true;
-        case 8: to.emplace<8>(*std::get_if<8>(&from)); return true;
-        default: return false;
+        case 0:
+            to.emplace<0>();
+            return true;
+        case 2:
+            to.emplace<2>(*std::get_if<2>(&from));
+            return true;
+        case 3:
+            to.emplace<3>(*std::get_if<3>(&from));
+            return true;
+        case 4:
+            to.emplace<4>(*std::get_if<4>(&from));
+            return true;
+        case 5:
+            to.emplace<5>(*std::get_if<5>(&from));
+            return true;
+        case 6:
+            to.emplace<6>(*std::get_if<6>(&from));
+            return true;
+        case 8:
+            to.emplace<8>(*std::get_if<8>(&from));
+            return true;
+        default:
+            return false;
     }
 }
 
