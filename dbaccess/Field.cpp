@@ -27,7 +27,7 @@ void TField::SetFromField(TField& source) {
     const TVariant& value = source.AsVariant();
     if (!StoresUnchanged(m_def, m_plainKind, value)) return SetVariant(value);
     TVariant& slot = Slot();
-    if (!source.m_table.HandOver(source.m_index, slot)) slot = value;
+    if (!source.m_table.HandOver(source.m_index, slot) && !CopyScalar(value, slot)) slot = value;
 }
 
 }  // namespace dbaccess

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "Reading.h"
+
 namespace dbaccess {
 
 namespace {
@@ -16,6 +18,20 @@ std::size_t Bytes(const TVariant& value) {
     if (const auto* text = std::get_if<std::string>(&value)) return text->size();
     if (const auto* bytes = std::get_if<TBytes>(&value)) return bytes->data.size();
     return 0;
+}
+
+// Puts `cell` into `out`. Text and bytes are traded, not copied: the cell
+// keeps the old buffer for a later row; scalars are simply assigned, which
+// costs less than trading two variants.
+void TakeCell(TVariant& cell, TVariant& out) {
+    if (cell.index() == out.index()) {
+        if (auto* text = std::get_if<std::string>(&cell)) return text->swap(std::get<std::string>(out));
+        if (auto* bytes = std::get_if<TBytes>(&cell)) return bytes->data.swap(std::get<TBytes>(out).data);
+    }
+    // A scalar onto a scalar is a copy; anything else keeps trading buffers.
+    if (std::holds_alternative<std::string>(out) || std::holds_alternative<TBytes>(out) || !CopyScalar(cell, out)) {
+        std::swap(out, cell);
+    }
 }
 
 }  // namespace
@@ -74,6 +90,9 @@ void TReadAhead::Fill(TBatch& batch) {
     batch.moveFailure = nullptr;
     batch.endFailure = nullptr;
     std::size_t bytes = 0;
+    // Read as the table's own Read does (ReadStored of Stored), without a
+    // virtual call and a look-up of the definitions for every value.
+    const std::vector<TFieldDef>& defs = m_table->FieldDefs();
     while (batch.count < kBatchRows && bytes < kBatchBytes) {
         bool eof;
         try {
@@ -94,7 +113,8 @@ void TReadAhead::Fill(TBatch& batch) {
             cell.failure = nullptr;
             cell.taken = false;
             try {
-                m_table->Read(m_columns[k], cell.value);
+                int column = m_columns[k];
+                ReadStored(defs[static_cast<std::size_t>(column)], m_table->Stored(column), cell.value);
                 bytes += Bytes(cell.value);
             } catch (...) {
                 cell.failure = std::current_exception();
@@ -192,22 +212,21 @@ void TReadAhead::ReleaseRead() noexcept {
     m_table->ReleaseRead();
 }
 
+bool TReadAhead::TakeReadAhead(int column, TVariant& out) {
+    if (m_direct) return false;
+    int k = m_positions.at(static_cast<std::size_t>(column));
+    TBatch& batch = Current();
+    if (k < 0 || m_row >= batch.count) return false;
+    TCell& cell = batch.rows[m_row][static_cast<std::size_t>(k)];
+    if (cell.failure) std::rethrow_exception(cell.failure);
+    if (cell.taken) return false;
+    TakeCell(cell.value, out);
+    cell.taken = true;
+    return true;
+}
+
 void TReadAhead::Read(int column, TVariant& out) {
-    if (!m_direct) {
-        int k = m_positions.at(static_cast<std::size_t>(column));
-        TBatch& batch = Current();
-        if (k >= 0 && m_row < batch.count) {
-            TCell& cell = batch.rows[m_row][static_cast<std::size_t>(k)];
-            if (cell.failure) std::rethrow_exception(cell.failure);
-            if (!cell.taken) {
-                // A trade, not a copy: the cell keeps the old buffer for a later row.
-                std::swap(out, cell.value);
-                cell.taken = true;
-                return;
-            }
-        }
-    }
-    Direct().Read(column, out);
+    if (!TakeReadAhead(column, out)) Direct().Read(column, out);
 }
 
 void TReadAhead::Empty() {

@@ -41,6 +41,10 @@ public:
     bool Eof() const override;
     void ReleaseRead() noexcept override;
     void Read(int column, TVariant& out) override;
+    // Read's value where it is at hand: the current row's column, read ahead
+    // and not yet taken (so Eof is false). Returns false, taking nothing, when
+    // Read must be asked; it fails as Read would for a read that failed.
+    bool TakeReadAhead(int column, TVariant& out);
     void Empty() override;
     void Insert(const TWrittenColumns& written, std::vector<TVariant>& row) override;
     void FinishWriting() override { Direct().FinishWriting(); }

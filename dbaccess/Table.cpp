@@ -10,6 +10,14 @@
 
 namespace dbaccess {
 
+namespace {
+
+// What a column reads as where there is no value; outside the function, so
+// that a read does not test a guard every time.
+constinit const TVariant kNullValue{};
+
+}  // namespace
+
 TTable::TTable(std::string name, std::string databaseName)
     : m_name(std::move(name)), m_databaseName(std::move(databaseName)) {}
 
@@ -190,7 +198,6 @@ void TTable::Post() {
 }
 
 const TVariant& TTable::Value(int column) {
-    static const TVariant kNullValue{};
     CheckActive();
     auto index = static_cast<std::size_t>(column);
     if (m_appending) {
@@ -198,8 +205,11 @@ const TVariant& TTable::Value(int column) {
         return m_assigned.Contains(index) ? slot : kNullValue;
     }
     if (m_decoded.at(index)) return m_current[index];
-    if (m_cursor->Eof()) return kNullValue;
-    m_cursor->Read(column, m_current[index]);  // a null reads as TNull
+    // A value read ahead is taken without asking the cursor whether it ended.
+    if (!m_readAhead || !m_readAhead->TakeReadAhead(column, m_current[index])) {
+        if (m_cursor->Eof()) return kNullValue;
+        m_cursor->Read(column, m_current[index]);  // a null reads as TNull
+    }
     m_decoded[index] = 1;
     return m_current[index];
 }
