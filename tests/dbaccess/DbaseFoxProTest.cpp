@@ -262,6 +262,9 @@ TEST(DbaseFoxPro, Dbase7CodePageComesFromTheLanguageDriverNameThenTheByte) {
 // no code page is known by: it reads in the alias's code page, else Windows 1252.
 TEST(DbaseFoxPro, Dbase7WithAnUnknownLanguageDriverNameReads) {
     const std::filesystem::path fixtures = TRASLADO_FIXTURES "/public-dbf/albfernandez+javadbf/src/test/resources";
+    // The shared fixtures sit beside a checkout, not in it; the written tables
+    // above hold the same rule where they are absent.
+    if (!std::filesystem::is_directory(fixtures)) GTEST_SKIP() << "no public fixtures at " << fixtures;
     for (const char* aliasEntry : {"", "LANGDRIVER=cp850\n"}) {
         testsupport::TTempDir dir;
         testsupport::UseAliases(dir / "aliases.ini",
