@@ -11,8 +11,10 @@
 #include "dbaccess/Engine.h"
 #include "support/CopyCounter.h"
 #include "support/DbfWriter.h"
+#include "support/TestSupport.h"
 
 using Rows = std::vector<std::vector<std::string>>;
+using testsupport::TPlainPaths;
 
 namespace {
 
@@ -28,15 +30,6 @@ void PrintTo(const TOutcome& outcome, std::ostream* out) {
     for (const auto& message : outcome.messages) *out << message << "\n";
     *out << outcome.rows.size() << " rows";
 }
-
-// Restores the fast ways however a test ends.
-class TPlainPaths {
-public:
-    explicit TPlainPaths(bool plain) { dbaccess::UsePlainPaths(plain); }
-    ~TPlainPaths() { dbaccess::UsePlainPaths(false); }
-    TPlainPaths(const TPlainPaths&) = delete;
-    TPlainPaths& operator=(const TPlainPaths&) = delete;
-};
 
 const char* kDestination =
     "CREATE TABLE dst (id INTEGER PRIMARY KEY, i INT NOT NULL, big BIGINT, f INT, n NUMERIC(12,2), s VARCHAR(5), "

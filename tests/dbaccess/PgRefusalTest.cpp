@@ -15,19 +15,7 @@
 
 using testsupport::kCopyFailed;
 using testsupport::TPgCopyView;
-
-namespace {
-
-// The engine's plain paths (PostgreSQL's text forms) for as long as it lives.
-class TPlainPaths {
-public:
-    explicit TPlainPaths(bool plain) { dbaccess::UsePlainPaths(plain); }
-    ~TPlainPaths() { dbaccess::UsePlainPaths(false); }
-    TPlainPaths(const TPlainPaths&) = delete;
-    TPlainPaths& operator=(const TPlainPaths&) = delete;
-};
-
-}  // namespace
+using testsupport::TPlainPaths;
 
 // A refusal names its row by its number in the copy, the same every time and
 // in both forms: neither a trigger's notices nor the new copies that a null

@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "DecoratedConnection.h"
 #include "dbaccess/Engine.h"
 #include "dbaccess/sqlite/SqliteDriver.h"
 
@@ -69,31 +70,13 @@ private:
     std::shared_ptr<TState> m_state;
 };
 
-class TCountingConnection : public TDriverConnection {
-public:
-    TCountingConnection(std::unique_ptr<TDriverConnection> connection, std::shared_ptr<TState> state)
-        : m_connection(std::move(connection)), m_state(std::move(state)) {}
-
-    TCapabilities Capabilities() const override { return m_connection->Capabilities(); }
-    void StartTransaction() override { m_connection->StartTransaction(); }
-    void Commit() override { m_connection->Commit(); }
-    void Rollback() override { m_connection->Rollback(); }
-    bool InTransaction() const override { return m_connection->InTransaction(); }
-    std::vector<std::string> TableNames() override { return m_connection->TableNames(); }
-    std::unique_ptr<TDriverTable> OpenTable(const std::string& tableName, TTableClaim& claim) override {
-        return std::make_unique<TCountingTable>(m_connection->OpenTable(tableName, claim), m_state);
-    }
-
-private:
-    std::unique_ptr<TDriverConnection> m_connection;
-    std::shared_ptr<TState> m_state;
-};
-
 class TCountingDriver : public TDriver {
 public:
     explicit TCountingDriver(std::shared_ptr<TState> state) : m_state(std::move(state)) {}
     std::unique_ptr<TDriverConnection> Connect(const TAlias& alias, const std::optional<TLogin>& login) override {
-        return std::make_unique<TCountingConnection>(m_sqlite->Connect(alias, login), m_state);
+        return std::make_unique<TDecoratedConnection>(m_sqlite->Connect(alias, login), [state = m_state](auto table) {
+            return std::unique_ptr<TDriverTable>(std::make_unique<TCountingTable>(std::move(table), state));
+        });
     }
 
 private:

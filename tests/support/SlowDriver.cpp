@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "DecoratedConnection.h"
 #include "dbaccess/Engine.h"
 #include "dbaccess/sqlite/SqliteDriver.h"
 
@@ -39,31 +40,13 @@ private:
     std::chrono::milliseconds m_rowTime;
 };
 
-class TSlowConnection : public TDriverConnection {
-public:
-    TSlowConnection(std::unique_ptr<TDriverConnection> connection, std::chrono::milliseconds rowTime)
-        : m_connection(std::move(connection)), m_rowTime(rowTime) {}
-
-    TCapabilities Capabilities() const override { return m_connection->Capabilities(); }
-    void StartTransaction() override { m_connection->StartTransaction(); }
-    void Commit() override { m_connection->Commit(); }
-    void Rollback() override { m_connection->Rollback(); }
-    bool InTransaction() const override { return m_connection->InTransaction(); }
-    std::vector<std::string> TableNames() override { return m_connection->TableNames(); }
-    std::unique_ptr<TDriverTable> OpenTable(const std::string& tableName, TTableClaim& claim) override {
-        return std::make_unique<TSlowTable>(m_connection->OpenTable(tableName, claim), m_rowTime);
-    }
-
-private:
-    std::unique_ptr<TDriverConnection> m_connection;
-    std::chrono::milliseconds m_rowTime;
-};
-
 class TSlowDriver : public TDriver {
 public:
     std::unique_ptr<TDriverConnection> Connect(const TAlias& alias, const std::optional<TLogin>& login) override {
         const std::chrono::milliseconds rowTime(std::stoi(alias.Value("ROW MS").value_or("0")));
-        return std::make_unique<TSlowConnection>(m_sqlite->Connect(alias, login), rowTime);
+        return std::make_unique<TDecoratedConnection>(m_sqlite->Connect(alias, login), [rowTime](auto table) {
+            return std::unique_ptr<TDriverTable>(std::make_unique<TSlowTable>(std::move(table), rowTime));
+        });
     }
 
 private:

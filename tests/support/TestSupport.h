@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "dbaccess/Engine.h"
+
 struct sqlite3;
 
 namespace testsupport {
@@ -43,6 +45,16 @@ public:
 
 private:
     sqlite3* m_db = nullptr;
+};
+
+// The engine's plain paths, or its fast ways, for as long as it lives; the
+// fast ways again after it, however a test ends.
+class TPlainPaths {
+public:
+    explicit TPlainPaths(bool plain) { dbaccess::UsePlainPaths(plain); }
+    ~TPlainPaths() { dbaccess::UsePlainPaths(false); }
+    TPlainPaths(const TPlainPaths&) = delete;
+    TPlainPaths& operator=(const TPlainPaths&) = delete;
 };
 
 }  // namespace testsupport
