@@ -111,6 +111,8 @@ bool CopyInDatabase(TProgressReport& progress, TDatabase& destinationDb, TTable&
     std::vector<TColumnPair> pairs;
     for (const TPairing& pairing : pairings) pairs.push_back({pairing.source, pairing.destination, pairing.rule == trGeneric});
     if (!destination.CanCopyFrom(source, pairs)) return false;
+    // The database reads the source itself: the row the source stands on is let go.
+    source.ReleaseRead();
     destinationDb.StartTransaction();
     destination.EmptyTable();
     progress.RowsStarting();
@@ -177,6 +179,9 @@ void RunCopy(TCopyView& view) {
 
     TTable& source = view.Table(sdOri);
     TTable& destination = view.Table(sdDes);
+    // The destination is only written: the row its opening stands on is let go
+    // (with a large value, it would be held beside the source's first row).
+    destination.ReleaseRead();
     if (!HasCompatiblePair(source, destination)) {
         Report(view, msg::kNoCompatiblePair);
         return;

@@ -125,7 +125,9 @@ void TTable::ReadAhead(const std::vector<int>& columns, const TTable& writer) {
     const void* sharing = m_cursor->Sharing();
     if (m_options.plainPaths || !sharing || (writer.Active() && writer.m_cursor->Sharing() == sharing)) return;
     m_appending = false;
-    ForgetCurrentRow();
+    // Values read before (the first row, looked at to pair the columns) would
+    // otherwise be kept beside the read-ahead's own copies.
+    ReleaseRead();
     m_cursor->First();
     auto readAhead = std::make_unique<TReadAhead>(m_cursor, columns);
     m_readAhead = readAhead.get();
@@ -137,7 +139,13 @@ void TTable::StopReadAhead() noexcept {
 }
 
 void TTable::ReleaseRead() noexcept {
-    if (Active()) m_cursor->ReleaseRead();
+    if (!Active()) return;
+    // Values read from the row go with it; a later read reads them again.
+    if (!m_appending) {
+        ForgetCurrentRow();
+        std::fill(m_current.begin(), m_current.end(), TVariant());
+    }
+    m_cursor->ReleaseRead();
 }
 
 std::optional<std::int64_t> TTable::EstimatedRowCount() const {
@@ -231,10 +239,19 @@ bool TTable::HandOver(int column, TVariant& slot) {
     auto index = static_cast<std::size_t>(column);
     if (m_appending || index >= m_decoded.size() || !m_decoded[index]) return false;
     TVariant& value = m_current[index];
-    if (auto* a = std::get_if<std::string>(&value), *b = std::get_if<std::string>(&slot); a && b) {
-        a->swap(*b);
-    } else if (auto* c = std::get_if<TBytes>(&value), *d = std::get_if<TBytes>(&slot); c && d) {
-        c->data.swap(d->data);
+    // Trading buffers keeps both for later rows; a slot of another kind takes the value whole.
+    if (auto* a = std::get_if<std::string>(&value)) {
+        if (auto* b = std::get_if<std::string>(&slot)) {
+            a->swap(*b);
+        } else {
+            slot.emplace<std::string>(std::move(*a));
+        }
+    } else if (auto* c = std::get_if<TBytes>(&value)) {
+        if (auto* d = std::get_if<TBytes>(&slot)) {
+            c->data.swap(d->data);
+        } else {
+            slot.emplace<TBytes>(std::move(*c));
+        }
     } else {
         return false;
     }

@@ -231,6 +231,14 @@ void AppendBinaryValue(const TPgColumn& column, const TVariant& value, std::stri
     StoreBe(static_cast<std::int32_t>(row.size() - lengthAt - 4), row.data() + lengthAt);
 }
 
+std::optional<std::string_view> BinaryBytesAsTheyStand(const TPgColumn& column, const TVariant& value) {
+    if ((column.binaryForm != bfText && column.binaryForm != bfBytea) || IsNull(value)) return std::nullopt;
+    CheckKind(column, value);
+    if (const auto* text = std::get_if<std::string>(&value)) return std::string_view(*text);
+    if (const auto* bytes = std::get_if<TBytes>(&value)) return std::string_view(bytes->data);
+    return std::nullopt;
+}
+
 TStoredValue StoredFromBinary(const TPgColumn& column, std::string_view bytes, std::string& buffer) {
     auto expectSize = [&](std::size_t size) {
         if (bytes.size() != size) RefuseStored(column.def);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,9 @@ TStoredValue StoredFromBinary(const TPgColumn& column, std::string_view bytes, s
 
 // The binary form of AppendCopyValue: the value's length and bytes, -1 for a null.
 void AppendBinaryValue(const TPgColumn& column, const TVariant& value, std::string& row);
+
+// The bytes whose binary form is those bytes as they stand (text, bytea), after
+// the same checks as AppendBinaryValue; nothing for other values and nulls.
+std::optional<std::string_view> BinaryBytesAsTheyStand(const TPgColumn& column, const TVariant& value);
 
 }  // namespace dbaccess::postgresql

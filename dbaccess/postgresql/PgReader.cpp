@@ -10,6 +10,9 @@ namespace dbaccess::postgresql {
 
 namespace {
 
+// Room kept for rows split over messages; more is given back once they are read.
+constexpr std::size_t kKeptGathered = 1 << 20;
+
 std::int32_t ReadInt32(const char* bytes) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[0])) << 24 |
                                      static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[1])) << 16 |
@@ -155,6 +158,12 @@ void TPgReader::FetchCopyRow() {
             m_hasRow = true;
             ++m_position;
             return;
+        }
+        if (m_pending.empty()) {
+            // The message of the rows moved past goes before the next one comes:
+            // with a large value, the two would be in memory at once.
+            m_message.reset();
+            if (m_gathered.capacity() > kKeptGathered) std::string().swap(m_gathered);
         }
         char* data = nullptr;
         int size = 0;

@@ -1,9 +1,12 @@
 #include "PgWriter.h"
 
 #include <libpq-fe.h>
+#include <limits>
 #include <sys/socket.h>
 
+#include "PgBinaryValues.h"
 #include "PgValues.h"
+#include "dbaccess/Binary.h"
 #include "dbaccess/Errors.h"
 
 namespace dbaccess::postgresql {
@@ -106,16 +109,29 @@ void TPgWriter::Insert(const TWrittenColumns& assigned, const std::vector<TVaria
             if (!first && m_format == pfText) m_buffer += '\t';
             first = false;
             // A reference either way: a conditional between a value and a temporary would copy the value.
-            AppendCopyValue(m_columns[i], assigned.Contains(i) ? row[i] : kUnwritten, m_format, m_buffer);
+            const TVariant& value = assigned.Contains(i) ? row[i] : kUnwritten;
+            if (m_format == pfBinary) {
+                auto bytes = BinaryBytesAsTheyStand(m_columns[i], value);
+                if (bytes && bytes->size() >= kSliceBytes && bytes->size() <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+                    char length[4];
+                    StoreBe(static_cast<std::int32_t>(bytes->size()), length);
+                    m_buffer.append(length, sizeof length);
+                    m_passed.push_back({m_buffer.size(), *bytes});
+                    continue;
+                }
+            }
+            AppendCopyValue(m_columns[i], value, m_format, m_buffer);
         }
     } catch (...) {
         // A refused value leaves no part of its row to be sent with the rows before it.
         m_buffer.resize(rowStart);
+        m_passed.clear();
         throw;
     }
     if (m_format == pfText) m_buffer += '\n';
     ++m_rowsInCopy;
-    if (m_buffer.size() >= kChunkBytes) {
+    // A passed value lives only as long as the row: it goes now.
+    if (!m_passed.empty() || m_buffer.size() >= kChunkBytes) {
         SendBuffer();
         // Notices stay on the server: what it sends in the middle of a copy is a refusal.
         if (m_session->ServerHasSpoken()) End();
@@ -160,13 +176,24 @@ void TPgWriter::Begin() {
 
 void TPgWriter::SendBuffer() {
     if (m_buffer.empty()) return;
-    try {
-        // libpq copies what it is handed whole: a large value goes in slices, which
-        // the server joins, so that libpq never holds another copy of all of it.
-        for (std::size_t at = 0; at < m_buffer.size(); at += kSliceBytes) {
-            m_session->PutCopyData(std::string_view(m_buffer).substr(at, kSliceBytes));
+    // libpq copies what it is handed whole: a large value goes in slices, which
+    // the server joins, so that libpq never holds another copy of all of it.
+    auto put = [this](std::string_view bytes) {
+        for (std::size_t at = 0; at < bytes.size(); at += kSliceBytes) {
+            m_session->PutCopyData(bytes.substr(at, kSliceBytes));
         }
+    };
+    try {
+        std::size_t from = 0;
+        for (const TPassedValue& passed : m_passed) {
+            put(std::string_view(m_buffer).substr(from, passed.at - from));
+            put(passed.bytes);
+            from = passed.at;
+        }
+        put(std::string_view(m_buffer).substr(from));
+        m_passed.clear();
     } catch (...) {
+        m_passed.clear();
         m_buffer.clear();
         m_open = false;
         m_session->Release(*this);

@@ -74,6 +74,13 @@ private:
     TWay m_way;
     TPgInsertBatch m_batch;                // after m_rowsBefore, which it counts on
     std::string m_buffer;                  // rows not yet handed to libpq
+    // Large values of the row being sent, handed to libpq from the row itself
+    // rather than copied into m_buffer: each goes at its offset in m_buffer.
+    struct TPassedValue {
+        std::size_t at;
+        std::string_view bytes;
+    };
+    std::vector<TPassedValue> m_passed;
     std::optional<std::string> m_refusal;  // a refusal found while yielding, for the next call
 };
 

@@ -538,6 +538,55 @@ TEST(PgCopy, ALargeTableStreamsWithFlatMemory) {
     EXPECT_LT(grownKb, 16 * 1024);
 }
 
+// One large value is held a few times on its way, never once per step: twice
+// from SQLite into PostgreSQL (SQLite's read of it and ours), three times where
+// SQLite copies it by itself (its read, the pair's function, the new record); a
+// PostgreSQL source adds libpq's receive buffer, which grows to the next power
+// of two above the row and stays. The value is above glibc's largest threshold
+// for mapping blocks of their own, so each copy of it shows in resident memory.
+TEST(PgCopy, OneLargeValueIsHeldAFewTimesAtMost) {
+    constexpr long kValueKb = 48 * 1000;
+    const std::string size = std::to_string(kValueKb * 1000);
+    struct TCase {
+        const char* source;
+        const char* destination;
+        double times;  // the value's size, times this, is the most memory may grow
+    };
+    const TCase cases[] = {
+        {"LITE", "DES", 2.5},
+        {"LITE", "LITE", 3.3},
+        {"ORI", "LITE", 3.5},
+        {"ORI", "DES", 3.5},
+    };
+    TPgCopyView view;
+    // The large value comes first: it is the row that pairing the columns looks at
+    // and, once copied, the row that opening the destination stands on.
+    const std::string large = "replace(hex(zeroblob(" + std::to_string(kValueKb * 500) + ")), '0', 'x')";
+    view.lite.Exec("CREATE TABLE grande (id integer, v text); CREATE TABLE alvo (id integer, v text);"
+                   "INSERT INTO grande VALUES (1, " + large + "), (2, 'curto'), (3, 'fim')");
+    view.ori.Exec("CREATE TABLE grande (id integer, v text); INSERT INTO grande VALUES "
+                  "(1, repeat('x', " + size + ")), (2, 'curto'), (3, 'fim')");
+    view.des.Exec("CREATE TABLE alvo (id integer, v text)");
+    const std::vector<std::vector<std::string>> arrived = {{"1", size}, {"2", "5"}, {"3", "3"}};
+    for (const TCase& c : cases) {
+        const std::string where = std::string(c.source) + " -> " + c.destination;
+        bench::ResetPeakResident();
+        const long before = bench::PeakResidentKb();
+        EXPECT_EQ(view.CopyAfresh(c.source, "grande", c.destination, "alvo"), kCopied) << where;
+        const long grownKb = bench::PeakResidentKb() - before;
+        std::printf("%s: memory grew %.2f times the value\n", where.c_str(), double(grownKb) / kValueKb);
+        EXPECT_LT(grownKb, static_cast<long>(kValueKb * c.times)) << where;
+        const std::string lengths = "SELECT id, length(v) FROM alvo ORDER BY id";
+        if (std::string(c.destination) == "LITE") {
+            EXPECT_EQ(view.lite.Query(lengths), arrived) << where;
+            EXPECT_EQ(view.lite.Scalar("SELECT replace(v, 'x', '') = '' FROM alvo WHERE id = 1"), "1") << where;
+        } else {
+            EXPECT_EQ(view.des.Query(lengths), arrived) << where;
+            EXPECT_EQ(view.des.Scalar("SELECT md5(v) = md5(repeat('x', " + size + ")) FROM alvo WHERE id = 1"), "t") << where;
+        }
+    }
+}
+
 // Two programs copying different sources into one table: the first to open it
 // holds it until it closes it; the other fails at once and changes nothing,
 // and the table ends holding exactly one source's rows.
