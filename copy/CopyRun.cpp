@@ -111,8 +111,6 @@ bool CopyInDatabase(TProgressReport& progress, TDatabase& destinationDb, TTable&
     std::vector<TColumnPair> pairs;
     for (const TPairing& pairing : pairings) pairs.push_back({pairing.source, pairing.destination, pairing.rule == trGeneric});
     if (!destination.CanCopyFrom(source, pairs)) return false;
-    // The database reads the source itself: the row the source stands on is let go.
-    source.ReleaseRead();
     destinationDb.StartTransaction();
     destination.EmptyTable();
     progress.RowsStarting();

@@ -104,6 +104,8 @@ void TTable::First() {
     CheckActive();
     m_appending = false;
     ForgetCurrentRow();
+    // Not kept for the next read: a large value would be held until then.
+    std::fill(m_current.begin(), m_current.end(), TVariant());
     m_cursor->First();
 }
 

@@ -52,6 +52,7 @@ TSqliteTable::~TSqliteTable() {
 }
 
 void TSqliteTable::First() {
+    LetGoOfHold();
     sqlite3_reset(m_select.get());
     m_released = false;
     m_position = 0;
@@ -77,16 +78,36 @@ void TSqliteTable::Step() {
 }
 
 void TSqliteTable::StopReading() {
+    LetGoOfHold();
     sqlite3_reset(m_select.get());
     m_released = false;
     m_eof = true;
 }
 
 void TSqliteTable::ReleaseRead() noexcept {
+    LetGoOfHold();
     // A statement that stands on a row keeps the file's read lock until it is reset.
     if (m_eof || m_released) return;
     sqlite3_reset(m_select.get());
     m_released = true;
+}
+
+void TSqliteTable::HoldReadWithoutRow() {
+    if (m_eof || m_released) return;
+    if (!m_hold) m_hold = m_handle->Prepare("SELECT 1 FROM sqlite_schema");
+    if (sqlite3_step(m_hold.get()) != SQLITE_ROW) {
+        sqlite3_reset(m_hold.get());
+        return;  // the row keeps holding it
+    }
+    m_holding = true;
+    sqlite3_reset(m_select.get());
+    m_released = true;
+}
+
+void TSqliteTable::LetGoOfHold() noexcept {
+    if (!m_holding) return;
+    sqlite3_reset(m_hold.get());
+    m_holding = false;
 }
 
 void TSqliteTable::Resume() {
@@ -116,7 +137,7 @@ void TSqliteTable::Insert(const TWrittenColumns& written, std::vector<TVariant>&
 }
 
 TCopySource TSqliteTable::AsCopySource() const {
-    return {*m_handle, m_name, m_orderBy, m_defs, m_readKinds, !m_eof && !m_released};
+    return {*m_handle, m_name, m_orderBy, m_defs, m_readKinds, !m_eof && (!m_released || m_holding)};
 }
 
 TCopyDestination TSqliteTable::AsCopyDestination() const {
@@ -129,9 +150,11 @@ bool TSqliteTable::CanCopyFrom(const TDriverTable& source, const std::vector<TCo
 }
 
 bool TSqliteTable::CopyFrom(TDriverTable& source, const std::vector<TColumnPair>& pairs, TPairTransfer& transfer) {
-    const TSqliteTable* from = m_openTables->Find(source);
+    TSqliteTable* from = m_openTables->Find(source);
     if (!from || !CanCopyInSqlite(from->AsCopySource(), AsCopyDestination(), pairs)) return false;
     if (!m_eof) StopReading();
+    // SQLite reads the source itself: the source's row need not be held beside it.
+    from->HoldReadWithoutRow();
     m_writer->Discard();
     return CopyInSqlite(from->AsCopySource(), AsCopyDestination(), pairs, transfer);
 }

@@ -65,6 +65,10 @@ private:
     void StopReading();
     // Reads afresh up to the row it stood on when the read was released.
     void Resume();
+    // Keeps the file's read lock with a read of the schema, and lets go of the
+    // row the table stands on, which may hold a large value.
+    void HoldReadWithoutRow();
+    void LetGoOfHold() noexcept;
 
     // The table as the source of a copy.
     TCopySource AsCopySource() const;
@@ -81,6 +85,8 @@ private:
     bool m_eof = true;
     std::uint64_t m_position = 0;     // the current row, counted from 1 at First
     bool m_released = false;          // the select was reset while standing on a row
+    TStatement m_hold;                // a read of the schema standing in for the select's
+    bool m_holding = false;
     std::vector<TReadKind> m_readKinds;  // by column
     std::unique_ptr<TSqliteWriter> m_writer;
     std::optional<std::int64_t> m_estimatedRows;
