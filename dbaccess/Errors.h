@@ -12,6 +12,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An open refused for lack of rights on the table: a protected table that no
+// password of the session opens. The table's open asks for a password and
+// tries again (TTable::Open); its text is the one reported when none is given.
+class ENoRights : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 // A failure of the engine itself, with the engine's own error code.
 class EDBEngineError : public EDatabaseError {
 public:

@@ -3,6 +3,7 @@
 #include "dbaccess/Engine.h"
 #include "dbaccess/dbase/DbaseFormat.h"
 #include "dbaccess/folder/FolderDriver.h"
+#include "dbaccess/paradox/ParadoxFormat.h"
 #include "dbaccess/postgresql/PgDriver.h"
 #include "dbaccess/sqlite/SqliteDriver.h"
 
@@ -12,7 +13,7 @@ void RegisterDrivers() {
     Engine().RegisterDriver("SQLITE", sqlite::MakeSqliteDriver());
     // A folder of local tables: each format is one entry, the earlier one
     // opening a name without extension that files of two formats share.
-    Engine().RegisterDriver("STANDARD", folder::MakeFolderDriver({dbase::DbaseFormat()}));
+    Engine().RegisterDriver("STANDARD", folder::MakeFolderDriver({paradox::ParadoxFormat(), dbase::DbaseFormat()}));
     Engine().RegisterDriver("POSTGRESQL", postgresql::MakePostgresDriver());
 }
 

@@ -1,10 +1,12 @@
-// libFuzzer target for the dBASE and FoxPro reader: whatever the bytes of a
-// table and its memo file, reading them either gives values or fails with
-// EDatabaseError.
+// libFuzzer target for the readers of local tables, dBASE and FoxPro, and
+// Paradox: whatever the bytes of a table and its memo file, reading them
+// either gives values or fails with EDatabaseError.
 //
-// Input: two bytes, little-endian, the length of the .dbf part; the .dbf; the
-// rest is the memo file (.dbt or .fpt, as the table's version wants), whose
-// first bytes also stand in for a .cpg text.
+// Input: two bytes, little-endian, the length of the table part; the table;
+// the rest is the memo file (.dbt or .fpt, as the table's version wants, or
+// .mb). A table whose header reads as a Paradox data file's (a file version of
+// 3 to 12 and a data file's type) goes to the Paradox reader, any other to the
+// dBASE one.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -18,10 +20,14 @@
 #include "dbaccess/Reading.h"
 #include "dbaccess/dbase/DbaseReader.h"
 #include "dbaccess/folder/CodePage.h"
+#include "dbaccess/paradox/ParadoxReader.h"
 
 using namespace dbaccess;
 using namespace dbaccess::dbase;
 using namespace dbaccess::folder;
+using dbaccess::paradox::TBlobFile;
+using dbaccess::paradox::TParadoxFile;
+using dbaccess::paradox::TParadoxReader;
 
 namespace {
 
@@ -57,6 +63,32 @@ void ReadEverything(std::string_view dbf, std::string_view dbt) {
     }
 }
 
+bool LooksLikeParadox(std::string_view table) {
+    if (table.size() < 0x3A) return false;
+    auto version = static_cast<unsigned char>(table[0x39]);
+    return version >= 3 && version <= 12 && (table[4] == 0 || table[4] == 2);
+}
+
+void ReadParadox(std::string_view db, std::string_view mb) {
+    TParadoxFile table(MemoryFile("t.db", db));
+    TCodePage text(CharsetOfCodePage(table.CodePage().value_or(437)), table.File().Name());
+    TParadoxReader::TBlobs blobs;
+    if (TParadoxReader::HasBlobFields(table)) blobs.file.emplace(MemoryFile("t.mb", mb));
+    TParadoxReader reader(std::move(table), std::move(blobs), std::move(text));
+    TVariant value;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (reader.First(); !reader.Eof(); reader.Next()) {
+            for (int column = 0; column < static_cast<int>(reader.FieldDefs().size()); ++column) {
+                try {
+                    ReadStored(reader.FieldDefs()[static_cast<std::size_t>(column)], reader.Stored(column), value);
+                } catch (const EDatabaseError&) {
+                    // A bad value or memo in one field; the others are still read.
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -67,7 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view dbt = input.substr(dbfSize);
 
     try {
-        ReadEverything(dbf, dbt);
+        if (LooksLikeParadox(dbf)) {
+            ReadParadox(dbf, dbt);
+        } else {
+            ReadEverything(dbf, dbt);
+        }
     } catch (const EDatabaseError&) {
     }
     try {

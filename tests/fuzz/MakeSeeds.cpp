@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/DbfWriter.h"
+#include "support/ParadoxWriter.h"
 
 using testsupport::kVfpAutoInc;
 using testsupport::kVfpBinary;
@@ -119,5 +120,37 @@ int main(int argc, char** argv) {
     TDbfWriter foxBase({{"EMP:NMBR", 'N', 3}, {"NOME", 'C', 10}, {"SALARIO", 'N', 8, 3}, {"ATIVO", 'L', 1}}, 0x02);
     foxBase.Add({"2", "Stegman", "6.000", "T"}).AddDeleted({"9", "x", "1.000", "F"}).Add({"3", "", "    .   ", " "});
     Save(folder, "foxbase", foxBase.Bytes(), "");
+    // Paradox: a table of each version, every type, memos in the leader,
+    // in a block of their own and suballocated.
+    for (int version : {3, 4, 9, 11, 12}) {
+        testsupport::TMbWriter blobs;
+        std::uint32_t single = blobs.AddSingle(std::string(5000, 'p'));
+        std::uint32_t small = blobs.AddSuballocated("memo curto do Paradox");
+        testsupport::TPxWriter table({{"Nome", 0x01, 10},
+                                      {"Curto", 0x03, 2},
+                                      {"Longo", 0x04, 4},
+                                      {"Valor", 0x06, 8},
+                                      {"Dia", 0x02, 4},
+                                      {"Ativo", 0x09, 1},
+                                      {"Obs", 0x0C, 12},
+                                      {"Hora", 0x14, 4},
+                                      {"Quando", 0x15, 8},
+                                      {"Fixo", 0x17, 2},
+                                      {"Bytes", 0x18, 3},
+                                      {"Dados", 0x10, 10}},
+                                     version, 1, version >= 5 ? 850 : 0);
+        using W = testsupport::TPxWriter;
+        for (int i = 0; i < 30; ++i) {
+            table.Add({"Concei\x87\xC6o", W::Short(static_cast<std::int16_t>(i)), W::Long(-i), W::Double(i * 0.5),
+                       W::Date(2024, 2, 29), W::Logical(i % 2 == 0),
+                       i % 3 == 0   ? W::BlobPointer(std::string(5000, 'p'), 2, single)
+                       : i % 3 == 1 ? W::BlobPointer("memo curto do Paradox", 2, small)
+                                    : W::LeaderMemo("ok", 2),
+                       W::Time(1, 2, 3, 4), W::Timestamp(2001, 1, 1, 0, 0, 0), W::Bcd("-12345", 2), "abc",
+                       W::BlobPointer("memo curto do Paradox", 0, small)});
+        }
+        table.Add({});
+        Save(folder, "paradox-" + std::to_string(version), table.Bytes(), blobs.Bytes());
+    }
     return 0;
 }

@@ -19,6 +19,7 @@ fi
 
 seeder="$work/dbase_fuzz_seeds"
 "$clangxx" -std=c++20 -O1 -I"$root" -I"$root/tests" "$here/MakeSeeds.cpp" "$root/tests/support/DbfWriter.cpp" \
+    "$root/tests/support/ParadoxWriter.cpp" \
     -o "$seeder"
 "$seeder" "$work/seeds"
 
