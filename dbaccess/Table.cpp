@@ -100,12 +100,16 @@ void TTable::ForgetCurrentRow() {
     std::fill(m_decoded.begin(), m_decoded.end(), 0);
 }
 
+void TTable::ForgetCurrentValues() noexcept {
+    // Not kept for a later row either: a large value would be held until then.
+    ForgetCurrentRow();
+    std::fill(m_current.begin(), m_current.end(), TVariant());
+}
+
 void TTable::First() {
     CheckActive();
     m_appending = false;
-    ForgetCurrentRow();
-    // Not kept for the next read: a large value would be held until then.
-    std::fill(m_current.begin(), m_current.end(), TVariant());
+    ForgetCurrentValues();
     m_cursor->First();
 }
 
@@ -129,7 +133,7 @@ void TTable::ReadAhead(const std::vector<int>& columns, const TTable& writer) {
     m_appending = false;
     // Values read before (the first row, looked at to pair the columns) would
     // otherwise be kept beside the read-ahead's own copies.
-    ReleaseRead();
+    ForgetCurrentValues();
     m_cursor->First();
     auto readAhead = std::make_unique<TReadAhead>(m_cursor, columns);
     m_readAhead = readAhead.get();
@@ -143,10 +147,7 @@ void TTable::StopReadAhead() noexcept {
 void TTable::ReleaseRead() noexcept {
     if (!Active()) return;
     // Values read from the row go with it; a later read reads them again.
-    if (!m_appending) {
-        ForgetCurrentRow();
-        std::fill(m_current.begin(), m_current.end(), TVariant());
-    }
+    if (!m_appending) ForgetCurrentValues();
     m_cursor->ReleaseRead();
 }
 

@@ -110,6 +110,8 @@ private:
     void CheckActive() const;
     // The cursor moved, or may have: every column of the current row is decoded anew.
     void ForgetCurrentRow();
+    // As ForgetCurrentRow, and lets go of the values read, which may be large.
+    void ForgetCurrentValues() noexcept;
 
     std::string m_name;
     std::string m_databaseName;

@@ -47,6 +47,10 @@ TPgReader::~TPgReader() {
 }
 
 void TPgReader::Restart() {
+    // Standing on the first row of a read still under way is where starting
+    // again would stand: the copy goes on from there rather than cancelling
+    // the server's query and sending it again.
+    if (m_state == rsStreaming && m_hasRow && m_position == 1) return;
     Stop();
     m_state = rsPending;
 }

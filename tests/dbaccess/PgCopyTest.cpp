@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "PgCopyView.h"
 #include "bench/PeakMemory.h"
@@ -585,6 +586,27 @@ TEST(PgCopy, OneLargeValueIsHeldAFewTimesAtMost) {
             EXPECT_EQ(view.des.Scalar("SELECT md5(v) = md5(repeat('x', " + size + ")) FROM alvo WHERE id = 1"), "t") << where;
         }
     }
+}
+
+// The source's rows come from one query: the first row, looked at before the
+// copy, is where the copy goes on, with no query cancelled and sent again.
+TEST(PgCopy, TheSourceIsReadByOneQuery) {
+    TPgCopyView view;
+    view.ori.Exec("CREATE TABLE lida (id integer, nome text);"
+                  "INSERT INTO lida SELECT i, 'nome ' || i FROM generate_series(1, 5000) i");
+    view.lite.Exec("CREATE TABLE lida (id integer, nome text)");
+    EXPECT_EQ(view.Copy("ORI", "lida", "LITE", "lida"), kCopied);
+    // A session's counts reach the server's statistics when it ends.
+    view.DbOri.Close();
+    std::string scans;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        scans = view.ori.Scalar("SELECT seq_scan FROM pg_stat_user_tables WHERE relname = 'lida'");
+    } while (scans == "0" && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(scans, "1");
+    EXPECT_EQ(view.lite.Query("SELECT count(*), sum(id), max(nome) FROM lida"),
+              (std::vector<std::vector<std::string>>{{"5000", "12502500", "nome 999"}}));
 }
 
 // Two programs copying different sources into one table: the first to open it
