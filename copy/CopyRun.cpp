@@ -96,6 +96,7 @@ public:
         TransferValue(m_pairings[pair].rule, source, destination);
     }
     void RowStarting() override { m_progress.RowCopied(); }
+    void RowsCopied(std::int64_t rows) override { m_progress.RowsCopied(rows); }
 
 private:
     const std::vector<TPairing>& m_pairings;

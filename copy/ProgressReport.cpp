@@ -68,6 +68,12 @@ void TProgressReport::Committing() {
     Tell(now);
 }
 
+void TProgressReport::RowsCopied(std::int64_t rows) {
+    m_progress.rowsCopied += rows;
+    m_nextCheck = m_progress.rowsCopied + m_stride;
+    Waiting();
+}
+
 void TProgressReport::Waiting() {
     const TClock::time_point now = TClock::now();
     if (now - m_lastReport >= kReportInterval) Tell(now);

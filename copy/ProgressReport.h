@@ -34,6 +34,9 @@ public:
     void RowCopied() {
         if (++m_progress.rowsCopied == m_nextCheck) Check();
     }
+    // Counts rows that came in all at once, and tells the view when it is time
+    // to; fails as RowCopied.
+    void RowsCopied(std::int64_t rows);
     // The rows are all in: tells the view the final count, before the commit;
     // fails as RowCopied.
     void Committing();

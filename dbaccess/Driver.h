@@ -63,6 +63,10 @@ public:
     virtual void Transfer(std::size_t pair, TFieldValue& source, TFieldWrite& destination) = 0;
     // Before each source row is copied; a failure stops the copy with it.
     virtual void RowStarting() = 0;
+    // Rows the database copied whole, with no word before each; only for the
+    // copy's report, on the thread that runs the copy. A failure (the user
+    // stopped the copy) is told again when the copy ends.
+    virtual void RowsCopied(std::int64_t rows) = 0;
 
 protected:
     ~TPairTransfer() = default;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SqliteCopyValue.h"
+#include "SqliteRecordCopy.h"
 #include "dbaccess/Ascii.h"
 
 namespace dbaccess::sqlite {
@@ -54,6 +55,15 @@ bool CopyInSqlite(const TCopySource& source, const TCopyDestination& destination
         if (std::string mode = JournalMode(source.handle); mode.empty() || mode == "wal") return false;
         if (!handle.AttachSource(source.handle.CanonicalPath())) return false;
         schema = TSqliteHandle::kSourceSchema;
+    }
+    switch (CopyRecords(source, destination, pairs, schema, transfer)) {
+        case rcCopied:
+            return true;
+        case rcStopped:
+            return false;
+        case rcNotTried:
+        case rcTakenBack:
+            break;
     }
 
     TCopyState state{transfer, {}, nullptr};

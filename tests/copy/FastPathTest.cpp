@@ -23,6 +23,7 @@ struct TOutcome {
     std::vector<std::string> messages;
     Rows rows;
     int copiesInDatabase = 0;  // the way, not the result: not compared
+    int wholeRecords = 0;      // of those, copies of whole records
     bool operator==(const TOutcome& other) const { return messages == other.messages && rows == other.rows; }
 };
 
@@ -138,6 +139,85 @@ TEST(FastPath, SqliteRandomTablesGiveThePlainWaysRowsAndMessages) {
 }
 
 // dBASE sources read ahead too: values that fail to read at random rows.
+// SQLite's copy of whole records stands only where it gives what the rules
+// give: tables alike column for column, and every stored value already what
+// the rules would write. Anywhere else it is taken back, or never tried, and
+// the copy leaves what the plain way leaves, hidden rowids included.
+TEST(FastPath, WholeRecordsStandOnlyWhereTheRulesWouldWriteTheSame) {
+    const std::string shape = "(id INTEGER PRIMARY KEY, n INT, s VARCHAR(5), t TEXT, d DATE, r DOUBLE)";
+    const std::string withDefault =
+        "(id INTEGER PRIMARY KEY, n INT, s VARCHAR(5) DEFAULT 'pd', t TEXT, d DATE, r DOUBLE)";
+    const std::string rows =
+        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 300) "
+        "INSERT INTO src SELECT i, i % 50, 'ab' || (i % 100), 'texto ' || i, date('2024-01-01', '+' || i || ' days'), "
+        "i * 0.5 FROM k;";
+    struct TCase {
+        const char* name;
+        std::string source;       // after the table and its rows
+        std::string destination;  // the table's columns and what follows it
+        bool whole;
+    };
+    const TCase cases[] = {
+        {"alike", "", shape, true},
+        {"a text longer than its size", "UPDATE src SET s = 'abcdefg' WHERE id = 150", shape, false},
+        {"an integer column holding a text", "UPDATE src SET n = 'abc' WHERE id = 300", shape, false},
+        {"a text column holding bytes", "UPDATE src SET t = x'00ff' WHERE id = 1", shape, false},
+        {"a date not as the rules write it", "UPDATE src SET d = '2024-1-5' WHERE id = 99", shape, false},
+        {"a real number column holding an integer's text", "UPDATE src SET r = '12' || 'x' WHERE id = 100", shape,
+         false},
+        {"a null where the destination has a default", "UPDATE src SET s = NULL WHERE id = 100", withDefault, false},
+        {"a default that no null leaves to", "UPDATE src SET t = NULL WHERE id = 100", withDefault, true},
+        {"a null into a required column", "UPDATE src SET n = NULL WHERE id = 101",
+         "(id INTEGER PRIMARY KEY, n INT NOT NULL, s VARCHAR(5), t TEXT, d DATE, r DOUBLE)", false},
+        {"a trigger on the destination", "",
+         shape + "; CREATE TABLE registro (x); CREATE TRIGGER anota AFTER INSERT ON dst BEGIN "
+                 "INSERT INTO registro VALUES (new.id); END",
+         false},
+        {"a check on the destination", "",
+         "(id INTEGER PRIMARY KEY, n INT CHECK (n <> 70), s VARCHAR(5), t TEXT, d DATE, r DOUBLE)", false},
+        {"a table that refers to the destination", "",
+         shape + "; CREATE TABLE filho (pai INTEGER REFERENCES dst (id))", false},
+        {"columns in another order", "", "(id INTEGER PRIMARY KEY, s VARCHAR(5), n INT, t TEXT, d DATE, r DOUBLE)",
+         false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = "CREATE TABLE src " + shape + ";" + rows + c.source;
+        const std::string destination =
+            "CREATE TABLE dst " + c.destination + "; INSERT INTO dst (id, n, s) VALUES (900, 1, 'velho'), (901, 2, 'v')";
+        auto copy = [&](bool plain) {
+            TPlainPaths paths(plain);
+            testsupport::TCopiesInDatabase copies;
+            TCopyHarness harness;
+            harness.ori.Exec(source);
+            harness.des.Exec(destination);
+            harness.Copy("src", "dst");
+            TOutcome outcome;
+            outcome.messages = harness.messages;
+            outcome.rows = harness.des.Query(
+                "SELECT rowid, quote(id), quote(n), quote(s), quote(t), quote(d), quote(r) FROM dst ORDER BY rowid");
+            outcome.wholeRecords = copies.WholeRecords();
+            return outcome;
+        };
+        TOutcome plain = copy(true);
+        TOutcome fast = copy(false);
+        EXPECT_EQ(fast, plain);
+        EXPECT_EQ(fast.wholeRecords, c.whole ? 1 : 0);
+        EXPECT_EQ(plain.wholeRecords, 0);
+    }
+    // The rows of a key that is not the rowid are read in the key's order, which
+    // is not the order of their records: the records are not copied whole.
+    const std::string keyed = "(id INT PRIMARY KEY, n INT, s VARCHAR(5), t TEXT, d DATE, r DOUBLE)";
+    TCopyHarness harness;
+    testsupport::TCopiesInDatabase copies;
+    harness.ori.Exec("CREATE TABLE src " + keyed + "; INSERT INTO src VALUES (3, 1, 'c', 't', '2024-01-03', 1.5), "
+                     "(1, 2, 'a', 't', '2024-01-01', 2.5), (2, 3, 'b', 't', '2024-01-02', 3.5)");
+    harness.des.Exec("CREATE TABLE dst " + keyed);
+    harness.Copy("src", "dst");
+    EXPECT_EQ(harness.des.Query("SELECT rowid, id FROM dst ORDER BY rowid"), (Rows{{"1", "1"}, {"2", "2"}, {"3", "3"}}));
+    EXPECT_EQ(copies.WholeRecords(), 0);
+}
+
 TEST(FastPath, DbaseRandomTablesGiveThePlainWaysRowsAndMessages) {
     int failures = 0;
     for (unsigned seed = 1; seed <= 12; ++seed) {

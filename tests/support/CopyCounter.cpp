@@ -14,12 +14,32 @@ using namespace dbaccess;
 struct TCopiesInDatabase::TState {
     std::mutex mutex;
     int copies = 0;
+    int wholeRecords = 0;
     std::map<const TDriverTable*, TDriverTable*> inner;  // by the counting table
 };
 
 namespace {
 
 using TState = TCopiesInDatabase::TState;
+
+// Passes everything on, and notes whether a row was announced.
+class TWatchedTransfer final : public TPairTransfer {
+public:
+    explicit TWatchedTransfer(TPairTransfer& transfer) : m_transfer(transfer) {}
+    void Transfer(std::size_t pair, TFieldValue& source, TFieldWrite& destination) override {
+        m_transfer.Transfer(pair, source, destination);
+    }
+    void RowStarting() override {
+        rowStarted = true;
+        m_transfer.RowStarting();
+    }
+    void RowsCopied(std::int64_t rows) override { m_transfer.RowsCopied(rows); }
+
+    bool rowStarted = false;
+
+private:
+    TPairTransfer& m_transfer;
+};
 
 class TCountingTable : public TDriverTable {
 public:
@@ -53,9 +73,11 @@ public:
     }
     bool CopyFrom(TDriverTable& source, const std::vector<TColumnPair>& pairs, TPairTransfer& transfer) override {
         TDriverTable* from = Inner(source);
-        if (!from || !m_table->CopyFrom(*from, pairs, transfer)) return false;
+        TWatchedTransfer watched(transfer);
+        if (!from || !m_table->CopyFrom(*from, pairs, watched)) return false;
         std::lock_guard lock(m_state->mutex);
         ++m_state->copies;
+        if (!watched.rowStarted) ++m_state->wholeRecords;
         return true;
     }
 
@@ -97,6 +119,11 @@ TCopiesInDatabase::~TCopiesInDatabase() {
 int TCopiesInDatabase::Count() const {
     std::lock_guard lock(m_state->mutex);
     return m_state->copies;
+}
+
+int TCopiesInDatabase::WholeRecords() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->wholeRecords;
 }
 
 }  // namespace testsupport
