@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "PeakMemory.h"
@@ -96,6 +99,20 @@ void PrintSide(const std::string& name, const char* side, long rows, const std::
                 time.min, time.max, rate.median, rate.min, rate.max, note.c_str());
 }
 
+// The machine's load as the kernel counts it, and its processors: the figures
+// mean little on a machine busy with other work.
+std::string MachineLoad() {
+    std::ifstream file("/proc/loadavg");
+    double one = 0;
+    double five = 0;
+    double fifteen = 0;
+    file >> one >> five >> fifteen;
+    char text[128];
+    std::snprintf(text, sizeof text, "load average %.2f, %.2f, %.2f over 1, 5, 15 minutes on %u processors", one,
+                  five, fifteen, std::thread::hardware_concurrency());
+    return text;
+}
+
 }  // namespace
 
 double Now() {
@@ -109,16 +126,24 @@ double SecondsSince(double start) {
 void RunBenchmark(const TOptions& options, const TBenchmark& benchmark) {
     const char* name = benchmark.name.c_str();
     std::string also = benchmark.timeAlso ? ", then " + benchmark.alsoTimed + " (outside the ratio)" : "";
+    if (!benchmark.limits.empty()) also += ", then each limit (outside the ratio)";
     std::printf(
         "%s: %ld rows; %d warm-up pair%s not counted, then %d pairs; each pair empties the destinations, then runs "
-        "the reference, then our copy%s; each run's time includes connecting\n",
+        "the reference, then our copy%s\n",
         name, options.rows, options.warmUp, options.warmUp == 1 ? "" : "s", options.repeat, also.c_str());
+    std::printf(
+        "%s times: our copy runs in this process as the dialog runs it, from connecting both sides afresh to the "
+        "commit (the program already loaded); the reference and the limits from their start to their end, "
+        "connecting included; emptying the destinations is outside every time; %s\n",
+        name, MachineLoad().c_str());
     std::fflush(stdout);
 
     std::vector<double> referenceSeconds;
     std::vector<double> oursSeconds;
     std::vector<double> alsoSeconds;
     std::vector<double> ratios;
+    std::vector<std::vector<double>> limitSeconds(benchmark.limits.size());
+    std::vector<std::vector<double>> limitRatios(benchmark.limits.size());
     long peakKb = 0;
     long beforeKb = 0;
     for (int pair = -options.warmUp; pair < options.repeat; ++pair) {
@@ -131,6 +156,11 @@ void RunBenchmark(const TOptions& options, const TBenchmark& benchmark) {
         std::printf("%s %s: reference %.3f s, ours %.3f s, ratio %.3f, our peak RSS %.1f MB", name, label.c_str(),
                     reference, ours.seconds, ratio, ours.peakKb / 1024.0);
         if (benchmark.timeAlso) std::printf(", %s %.3f s", benchmark.alsoTimed.c_str(), also);
+        std::vector<double> limits;
+        for (std::size_t k = 0; k < benchmark.limits.size(); ++k) {
+            limits.push_back(benchmark.limits[k].time());
+            std::printf(", limit %zu %.3f s", k + 1, limits.back());
+        }
         std::printf("\n");
         std::fflush(stdout);
         // The warm-up's memory counts: a user's first copy pays it too.
@@ -143,6 +173,10 @@ void RunBenchmark(const TOptions& options, const TBenchmark& benchmark) {
         oursSeconds.push_back(ours.seconds);
         alsoSeconds.push_back(also);
         ratios.push_back(ratio);
+        for (std::size_t k = 0; k < limits.size(); ++k) {
+            limitSeconds[k].push_back(limits[k]);
+            limitRatios[k].push_back(limits[k] / ours.seconds);
+        }
     }
     benchmark.checkDestinations();
 
@@ -155,6 +189,14 @@ void RunBenchmark(const TOptions& options, const TBenchmark& benchmark) {
     if (benchmark.timeAlso) {
         PrintSide(benchmark.name, (benchmark.alsoTimed + ":").c_str(), options.rows, alsoSeconds, "");
     }
+    for (std::size_t k = 0; k < benchmark.limits.size(); ++k) {
+        const std::string label = "limit " + std::to_string(k + 1) + ":  ";
+        PrintSide(benchmark.name, label.c_str(), options.rows, limitSeconds[k], " (" + benchmark.limits[k].name + ")");
+        TSpread against = Spread(limitRatios[k]);
+        std::printf("%s ours over limit %zu: median of the pairs' ratios %.3f (%.3f–%.3f)\n", name, k + 1,
+                    against.median, against.min, against.max);
+    }
+    std::printf("%s after the run: %s\n", name, MachineLoad().c_str());
     TSpread ratio = Spread(ratios);
     std::printf("%s ratio: median of the pairs' ratios %.3f (%.3f–%.3f), ours rows/s over the reference's\n", name,
                 ratio.median, ratio.min, ratio.max);

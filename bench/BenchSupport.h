@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -28,12 +29,14 @@ struct TFolder {
         : sqliteSource(root / "origem.db"),
           ours(root / "destino.db"),
           reference(root / "referencia.db"),
+          limit(root / "limite.db"),
           dbaseFolder(root / "dbf"),
           aliases(root / "aliases.ini") {}
 
     std::filesystem::path sqliteSource;  // table "src"
     std::filesystem::path ours;          // table "dst" of our copy into SQLite
     std::filesystem::path reference;     // table "dst" of the reference into SQLite
+    std::filesystem::path limit;         // table "dst" of a limit into SQLite
     std::filesystem::path dbaseFolder;   // table "src.dbf" and its memo file
     std::filesystem::path aliases;
 };
@@ -59,6 +62,15 @@ struct TBenchmark {
     // A further step timed in each pair after the two, outside the ratio, or none.
     std::string alsoTimed;
     std::function<double()> timeAlso;
+    // The limits: the fastest ways the databases themselves have to the same
+    // rows, timed in each pair after our copy, each against ours apart from the
+    // ratio. Each empties its own destination first, outside its time, and
+    // returns its seconds.
+    struct TLimit {
+        std::string name;  // what it does, as printed
+        std::function<double()> time;
+    };
+    std::vector<TLimit> limits;
 };
 
 // Runs options.warmUp pairs, then options.repeat counted ones; each pair

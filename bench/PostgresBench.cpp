@@ -51,11 +51,12 @@ public:
             "sqlite3 SELECT * FROM " + source + " | COPY " + destination + " FROM STDIN (FORMAT csv)");
     }
 
-    // The reference: one psql writes the source as COPY text, another reads it.
-    void CopyPipe(const std::string& source, const std::string& destination) const {
-        Run(m_command + " -c " + ShellQuoted("COPY " + source + " TO STDOUT") + " | " + m_command + " -c " +
-                ShellQuoted("COPY " + destination + " FROM STDIN") + " >/dev/null",
-            "COPY " + source + " TO STDOUT | COPY " + destination + " FROM STDIN");
+    // The reference: one psql writes the source as COPY text (or `format`), another reads it.
+    void CopyPipe(const std::string& source, const std::string& destination, const std::string& format = "") const {
+        const std::string with = format.empty() ? "" : " (FORMAT " + format + ")";
+        Run(m_command + " -c " + ShellQuoted("COPY " + source + " TO STDOUT" + with) + " | " + m_command + " -c " +
+                ShellQuoted("COPY " + destination + " FROM STDIN" + with) + " >/dev/null",
+            "COPY " + source + " TO STDOUT | COPY " + destination + " FROM STDIN" + with);
     }
 
 private:
@@ -99,8 +100,9 @@ void RunPostgres(const TOptions& options, const TFolder& folder) {
     auto parts = ConninfoParts(options.pgConninfo);
     const std::string rows = std::to_string(options.rows);
     psql.Exec(
-        std::string("SET client_min_messages = warning; DROP TABLE IF EXISTS src, dst, dst_ref; CREATE TABLE src ") +
+        std::string("SET client_min_messages = warning; DROP TABLE IF EXISTS src, dst, dst_ref, dst_lim; CREATE TABLE src ") +
         kPostgresShape + "; CREATE TABLE dst " + kPostgresShape + "; CREATE TABLE dst_ref " + kPostgresShape +
+        "; CREATE TABLE dst_lim " + kPostgresShape +
         "; INSERT INTO src SELECT i, i % 1000, i * 0.25, 'Cliente número ' || i, "
         "'Observações do pedido ' || i || ' com texto de enchimento para sessenta', "
         "date '2000-01-01' + (i % 9000) FROM generate_series(1, " +
@@ -125,6 +127,20 @@ void RunPostgres(const TOptions& options, const TFolder& folder) {
         psql.CopyPipe("src", "dst_ref");
         return SecondsSince(start);
     };
+    // No client at all, and the server's own fastest form on the wire.
+    fromPostgres.limits.push_back({"psql COPY src TO STDOUT (FORMAT binary) | psql COPY dst FROM STDIN (FORMAT binary)",
+                                   [&psql] {
+                                       psql.Exec("TRUNCATE dst_lim");
+                                       double start = Now();
+                                       psql.CopyPipe("src", "dst_lim", "binary");
+                                       return SecondsSince(start);
+                                   }});
+    fromPostgres.limits.push_back({"the server's own INSERT INTO dst SELECT * FROM src, by psql", [&psql] {
+                                       psql.Exec("TRUNCATE dst_lim");
+                                       double start = Now();
+                                       psql.Exec("INSERT INTO dst_lim SELECT * FROM src");
+                                       return SecondsSince(start);
+                                   }});
     fromPostgres.sourceAlias = kPostgresAlias;
 
     TBenchmark fromSqlite;

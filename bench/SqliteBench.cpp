@@ -48,6 +48,19 @@ void RunSqlite(const TOptions& options, const TFolder& folder) {
         file.Exec("BEGIN; INSERT INTO dst SELECT * FROM origem.src; COMMIT");
         return SecondsSince(start);
     };
+    // SQLite's copy of whole records is the reference; without it, every value
+    // is decoded and encoded again, as a copy that reads the values must.
+    benchmark.limits.push_back(
+        {"SQLite's INSERT INTO dst SELECT * FROM src WHERE 1, one transaction: no copy of whole records, every value "
+         "decoded and encoded again",
+         [&folder] {
+             MakeSqliteDestination(folder.limit);
+             double start = Now();
+             TSqliteFile file(folder.limit);
+             file.Exec("ATTACH DATABASE " + SqlQuoted(folder.sqliteSource.string()) + " AS origem");
+             file.Exec("BEGIN; INSERT INTO dst SELECT * FROM origem.src WHERE 1; COMMIT");
+             return SecondsSince(start);
+         }});
     benchmark.sourceAlias = kSqliteSourceAlias;
     benchmark.destinationAlias = kSqliteDestinationAlias;
     benchmark.checkDestinations = [&] {
