@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "CopyHarness.h"
+#include "support/CopyCounter.h"
 #include "support/PgTestSupport.h"
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -159,6 +160,30 @@ TEST(CopyProgress, AStopAmongFastRowsLeavesOnlyTheOldRows) {
                   (Rows{{"900000", "velha"}, {"900001", "velha"}}))
             << stopAfter;
     }
+}
+
+TEST(CopyProgress, AStopWhileSqliteCopiesWholeRecordsLeavesOnlyTheOldRows) {
+    // Alike tables of two files: SQLite copies the records whole while the
+    // proof counts the rows for the report; a stop ends the proof and takes the
+    // records back once SQLite's statement ends.
+    TCopyHarness harness;
+    testsupport::TCopiesInDatabase copies;
+    const char* shape = "(id INTEGER PRIMARY KEY, nome VARCHAR(20))";
+    harness.ori.Exec(std::string("CREATE TABLE src ") + shape +
+                     ";WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+                     "INSERT INTO src SELECT i, 'nova ' || i FROM n");
+    harness.des.Exec(std::string("CREATE TABLE dst ") + shape + "; INSERT INTO dst VALUES (900000, 'velha')");
+    harness.Copy("src", "dst");
+    ASSERT_EQ(harness.messages, std::vector<std::string>{"Cópia de dados executada com sucesso."});
+    ASSERT_EQ(copies.WholeRecords(), 1);
+    harness.des.Exec("DELETE FROM dst; INSERT INTO dst VALUES (900000, 'velha')");
+    for (std::int64_t stopAfter : {std::int64_t{0}, std::int64_t{300000}}) {
+        harness.onProgress = [&](const copy::TCopyProgress& progress) { return progress.rowsCopied < stopAfter; };
+        harness.Copy("src", "dst");
+        EXPECT_EQ(harness.messages, std::vector<std::string>{kCancelled}) << stopAfter;
+        EXPECT_EQ(harness.des.Query("SELECT id, nome FROM dst ORDER BY id"), (Rows{{"900000", "velha"}})) << stopAfter;
+    }
+    EXPECT_EQ(copies.WholeRecords(), 1);
 }
 
 // Where the user stops the copy: the report that answers "stop".
