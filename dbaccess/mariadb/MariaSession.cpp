@@ -2,6 +2,7 @@
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 #include <sys/socket.h>
 
 #include <cstdio>
@@ -35,6 +36,11 @@ std::uint64_t NameHash(std::string_view text) {
         hash *= 1099511628211ull;
     }
     return hash;
+}
+
+// The connection is over: the server or the network ended it.
+bool IsConnectionGone(unsigned number) {
+    return number == CR_SERVER_LOST || number == CR_SERVER_GONE_ERROR || number == ER_CONNECTION_KILLED;
 }
 
 int ReadyFlags(int status) {
@@ -227,8 +233,14 @@ void TMariaSession::Rollback() {
     m_transactionEnded = false;
     // The server rolls back by itself the transaction of a connection given up.
     if (Lost()) return;
-    Exec("ROLLBACK");
-    Exec("SET autocommit = 1");
+    try {
+        Exec("ROLLBACK");
+        Exec("SET autocommit = 1");
+    } catch (const EDatabaseError&) {
+        // A connection the server ended (killed, gone) took the transaction with it.
+        if (!IsConnectionGone(mysql_errno(m_mysql.get()))) throw;
+        Abandon(mysql_error(m_mysql.get()));
+    }
 }
 
 void TMariaSession::Failed(std::string_view table) {
@@ -240,7 +252,7 @@ void TMariaSession::Failed(std::string_view table) {
 void TMariaSession::NoteFailure() {
     if (!m_inTransaction || m_transactionEnded) return;
     const unsigned number = mysql_errno(m_mysql.get());
-    if (number == CR_SERVER_LOST || number == CR_SERVER_GONE_ERROR || m_lost) {
+    if (IsConnectionGone(number) || m_lost) {
         m_transactionEnded = true;
         return;
     }
