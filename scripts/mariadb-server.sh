@@ -36,7 +36,8 @@ start() {
     local dir port password
     dir="$(mktemp -d "${TMPDIR:-/tmp}/traslado-mariadb.XXXXXX")"
     port="$(free_port)"
-    password="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+    # Short enough for the login box, which takes 31 characters.
+    password="$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
     local user_option=()
     [ "$(id -u)" -eq 0 ] && user_option=(--user=root)
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "MariaCopyView.h"
+#include "dbaccess/Database.h"
 #include "dbaccess/Errors.h"
 
 using testsupport::kMariaCopied;
@@ -236,4 +237,24 @@ TEST(MariaCopy, AKilledConnectionLeavesTheOldRows) {
     EXPECT_TRUE(killed);
     EXPECT_TRUE(message.starts_with(kMariaCopyFailed)) << message;
     EXPECT_EQ(view.des.Scalar("SELECT group_concat(id) FROM t"), "-1");
+}
+
+// The login box's user and password log in; a wrong password fails with the server's text.
+TEST(MariaCopy, TheLoginBoxLogsIn) {
+    testsupport::TMariaDatabase database;
+    testsupport::TTempDir dir;
+    testsupport::UseAliases(dir / "aliases.ini", "[LOJA]\n" + database.AliasEntries());
+    for (bool right : {true, false}) {
+        dbaccess::TDatabase db("DbLoja", "BancoDes");
+        db.SetAliasName("LOJA");
+        db.SetOnLogin([&](dbaccess::TDatabase&, const std::string& userName) {
+            return std::optional<dbaccess::TLogin>(
+                dbaccess::TLogin{userName, right ? testsupport::TMariaServer::Get().password : "errada"});
+        });
+        if (right) {
+            EXPECT_NO_THROW(db.Open());
+        } else {
+            EXPECT_THROW(db.Open(), dbaccess::EDatabaseError);
+        }
+    }
 }
