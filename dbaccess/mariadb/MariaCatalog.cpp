@@ -36,10 +36,9 @@ TMariaTableRef ResolveTable(TMariaSession& session, const std::string& typedName
 
 std::vector<TMariaColumn> ReadColumns(TMariaSession& session, const TMariaTableRef& table) {
     const std::string where = " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " + Quoted(table.name);
-    TRows key = session.Query(
-        "SELECT COLUMN_NAME FROM information_schema.STATISTICS" + where +
-            " AND INDEX_NAME = 'PRIMARY' ORDER BY SEQ_IN_INDEX",
-        table.name);
+    TRows key = session.Query("SELECT COLUMN_NAME FROM information_schema.STATISTICS" + where +
+                                  " AND INDEX_NAME = 'PRIMARY' ORDER BY SEQ_IN_INDEX",
+                              table.name);
     TRows rows = session.Query(
         "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, "
         "DATETIME_PRECISION, IS_NULLABLE, COLUMN_DEFAULT IS NOT NULL, EXTRA FROM information_schema.COLUMNS" +

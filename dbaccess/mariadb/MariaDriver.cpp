@@ -29,8 +29,8 @@ public:
         std::string socket;
         if (place.server.starts_with('/')) {
             std::error_code error;
-            socket = std::filesystem::is_directory(place.server, error) ? place.server + "/" + kSocketName
-                                                                        : place.server;
+            socket =
+                std::filesystem::is_directory(place.server, error) ? place.server + "/" + kSocketName : place.server;
             place.server = socket;
         }
         const char* user = login && !login->userName.empty() ? login->userName.c_str() : nullptr;

@@ -38,11 +38,7 @@ void AppendQuoted(std::string_view text, std::string& sql) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        const char* escape = c == '\\'   ? "\\\\"
-                             : c == '\'' ? "\\'"
-                             : c == '\0' ? "\\0"
-                             : c == '\x1a' ? "\\Z"
-                                           : nullptr;
+        const char* escape = c == '\\' ? "\\\\" : c == '\'' ? "\\'" : c == '\0' ? "\\0" : c == '\x1a' ? "\\Z" : nullptr;
         if (!escape) continue;
         sql.append(text.substr(start, i - start));
         sql.append(escape);

@@ -19,8 +19,8 @@ struct TTypeRow {
     TFieldType whenUnsigned;
     TSizeRule rule;
     TMariaForm form;
-    std::int64_t low, high;                  // signed
-    std::int64_t highUnsigned;               // unsigned
+    std::int64_t low, high;     // signed
+    std::int64_t highUnsigned;  // unsigned
 };
 
 constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();

@@ -188,8 +188,7 @@ TStoredValue StoredFromText(const TMariaColumn& column, std::string_view text) {
     return TStoredValue::Text(text);
 }
 
-void AppendLiteral(const TMariaColumn& column, const TVariant& value, const std::string& serverZone,
-                   std::string& sql) {
+void AppendLiteral(const TMariaColumn& column, const TVariant& value, const std::string& serverZone, std::string& sql) {
     if (IsNull(value)) {
         sql += "NULL";
         return;

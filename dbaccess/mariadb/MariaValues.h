@@ -26,7 +26,6 @@ TStoredValue StoredFromText(const TMariaColumn& column, std::string_view text);
 // one the type cannot read (a date that is no day), "Valor do campo '%s' está
 // fora de faixa" for a number the column would round or cannot hold, a date
 // outside the years 1 to 9999, and fractions of a second the column would cut.
-void AppendLiteral(const TMariaColumn& column, const TVariant& value, const std::string& serverZone,
-                   std::string& sql);
+void AppendLiteral(const TMariaColumn& column, const TVariant& value, const std::string& serverZone, std::string& sql);
 
 }  // namespace dbaccess::mariadb

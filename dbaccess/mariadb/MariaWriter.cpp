@@ -163,7 +163,8 @@ void TMariaWriter::FailRow(long long row) {
     std::string text = ErrorText(m_session->Handle(), m_displayName);
     // Each statement holds one row: the server's "at row 1" becomes its number in the run.
     const std::string single = " at row 1";
-    if (text.ends_with(single)) text.replace(text.size() - single.size(), single.size(), " at row " + std::to_string(row));
+    if (text.ends_with(single))
+        text.replace(text.size() - single.size(), single.size(), " at row " + std::to_string(row));
     try {
         m_session->Failed(m_displayName);
     } catch (const EDatabaseError&) {

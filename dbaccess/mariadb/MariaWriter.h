@@ -46,10 +46,10 @@ public:
 private:
     struct TBatch {
         TWrittenColumns columns;
-        std::string sql;                    // INSERT ... VALUES (...),(...)
-        std::size_t valuesAt = 0;           // where the first row starts
+        std::string sql;                     // INSERT ... VALUES (...),(...)
+        std::size_t valuesAt = 0;            // where the first row starts
         std::vector<std::size_t> rowStarts;  // where each row's "(" is
-        long long firstRow = 0;             // rows of the run before it
+        long long firstRow = 0;              // rows of the run before it
         std::size_t Rows() const { return rowStarts.size(); }
         std::string_view Row(std::size_t row) const;
     };
@@ -74,7 +74,7 @@ private:
     TBatch m_sent;                 // the batch whose answer is still to come
     bool m_awaiting = false;
     bool m_holding = false;
-    long long m_rowsBefore = 0;  // rows of the run sent before the held batch
+    long long m_rowsBefore = 0;            // rows of the run sent before the held batch
     std::optional<std::string> m_refusal;  // a refusal found while yielding, for the next call
 };
 

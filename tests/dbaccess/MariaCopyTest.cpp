@@ -167,8 +167,9 @@ TEST(MariaCopy, ARefusalAtRow500LeavesTheOldRows) {
         view.lite.Exec(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
             "INSERT INTO t SELECT i, CASE WHEN i = 500 THEN 'proibido' ELSE 'ok' END FROM n");
-        view.des.Exec("CREATE TABLE t (id int PRIMARY KEY, nome varchar(20) NOT NULL CHECK (nome <> 'proibido')); "
-                      "INSERT INTO t VALUES (1, 'velho'), (2000, 'velho')");
+        view.des.Exec(
+            "CREATE TABLE t (id int PRIMARY KEY, nome varchar(20) NOT NULL CHECK (nome <> 'proibido')); "
+            "INSERT INTO t VALUES (1, 'velho'), (2000, 'velho')");
         messages[plain] = view.Copy("LITE", "t", "DES", "t");
         EXPECT_EQ(view.des.Scalar("SELECT group_concat(id ORDER BY id) FROM t"), "1,2000");
     }
@@ -218,7 +219,8 @@ TEST(MariaCopy, AKilledConnectionLeavesTheOldRows) {
     TMariaCopyView view;
     view.ori.Exec("CREATE TABLE t (id int PRIMARY KEY, nome varchar(20))");
     view.ori.Exec(
-        "SET SESSION max_recursive_iterations = 100000; INSERT INTO t WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+        "SET SESSION max_recursive_iterations = 100000; INSERT INTO t WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+        "SELECT i + 1 FROM n WHERE i < 20000) "
         "SELECT i, 'linha' FROM n");
     view.des.Exec("CREATE TABLE t (id int PRIMARY KEY, nome varchar(20)); INSERT INTO t VALUES (-1, 'velho')");
     bool killed = false;
