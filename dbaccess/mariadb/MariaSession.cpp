@@ -5,7 +5,9 @@
 #include <mysqld_error.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "MariaMessages.h"
@@ -38,6 +40,23 @@ std::uint64_t NameHash(std::string_view text) {
     return hash;
 }
 
+// What the socket to a server on this machine may hold ahead of the server:
+// a batch of rows whole, so that handing it over does not wait for the server
+// to read it, and the source's rows are read meanwhile (the kernel caps it at
+// its own maximum).
+constexpr int kLocalSendBufferBytes = 4 * 1024 * 1024;
+
+// A unix socket's buffer stays at its default size; TCP sizes its own.
+void WidenLocalSendBuffer(int socket) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.ss_family != AF_UNIX) {
+        return;
+    }
+    // Only speed rides on it: a refusal leaves the default in place.
+    setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &kLocalSendBufferBytes, sizeof kLocalSendBufferBytes);
+}
+
 // The connection is over: the server or the network ended it.
 bool IsConnectionGone(unsigned number) {
     return number == CR_SERVER_LOST || number == CR_SERVER_GONE_ERROR || number == ER_CONNECTION_KILLED;
@@ -61,7 +80,10 @@ TMariaSession::TMariaSession(const TMariaPlace& place, const std::string& socket
     mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &kBlockingSeconds);
     // utf8 is three bytes a character in MySQL's sense: no emoji.
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    mysql_options(mysql, MYSQL_READ_DEFAULT_GROUP, nullptr);
+    // LOAD DATA LOCAL reads only what the writer hands over, never a file.
+    const unsigned localInfile = 1;
+    mysql_options(mysql, MYSQL_OPT_LOCAL_INFILE, &localInfile);
+    mysql_set_local_infile_handler(mysql, InfileInit, InfileRead, InfileEnd, InfileError, this);
 
     const unsigned port = place.port.empty() ? 0 : static_cast<unsigned>(std::stoul(place.port));
     const char* host = socket.empty() ? place.server.c_str() : nullptr;
@@ -73,6 +95,7 @@ TMariaSession::TMariaSession(const TMariaPlace& place, const std::string& socket
         std::chrono::duration_cast<std::chrono::milliseconds>(kConnectLimit), dbaccess::msg::kServerConnectTimeout);
     if (!connected) Fail(mysql);
 
+    WidenLocalSendBuffer(mysql_get_socket(mysql));
     TRows zone = Query("SELECT @@global.time_zone");
     m_serverZone = zone.at(0).at(0).value_or("SYSTEM");
     Exec(kSessionSetup);
@@ -132,11 +155,73 @@ bool TMariaSession::ReadAnswer() {
     if (m_lost) throw EDatabaseError(*m_lost);
     st_mysql* mysql = m_mysql.get();
     my_bool failed = 0;
-    int status = mysql_read_query_result_start(&failed, mysql);
+    int status = 0;
+    if (m_answerStarted) {
+        // SendData began reading it, and may have read it whole.
+        status = m_answerStatus;
+        failed = m_answerFailed;
+        m_answerStarted = false;
+    } else {
+        status = mysql_read_query_result_start(&failed, mysql);
+    }
     Await(
         status, [&](int ready) { return mysql_read_query_result_cont(&failed, mysql, ready); },
         std::chrono::duration_cast<std::chrono::milliseconds>(kSilenceLimit), dbaccess::msg::kServerSilent);
+    m_infileArmed = false;
     return !failed;
+}
+
+void TMariaSession::SendData(std::string_view data) {
+    if (m_lost) throw EDatabaseError(*m_lost);
+    st_mysql* mysql = m_mysql.get();
+    m_infile = data;
+    m_infileArmed = true;
+    m_infileSent = false;
+    my_bool failed = 0;
+    int status = mysql_read_query_result_start(&failed, mysql);
+    // Once the data is out, the server works on it while the writer builds the next batch.
+    status = Await(
+        status, [&](int ready) { return mysql_read_query_result_cont(&failed, mysql, ready); },
+        std::chrono::duration_cast<std::chrono::milliseconds>(kSilenceLimit), dbaccess::msg::kServerSilent,
+        [this](int waiting) { return m_infileSent && (waiting & MYSQL_WAIT_READ); });
+    m_answerStarted = true;
+    m_answerStatus = status;
+    m_answerFailed = failed;
+}
+
+unsigned long long TMariaSession::AffectedRows() const {
+    return mysql_affected_rows(m_mysql.get());
+}
+
+unsigned TMariaSession::WarningCount() const {
+    return mysql_warning_count(m_mysql.get());
+}
+
+int TMariaSession::InfileInit(void** handle, const char*, void* session) {
+    auto* self = static_cast<TMariaSession*>(session);
+    *handle = self;
+    // A file asked for outside a LOAD DATA of the writer's is refused.
+    return self->m_infileArmed ? 0 : 1;
+}
+
+int TMariaSession::InfileRead(void* handle, char* buffer, unsigned length) {
+    auto* self = static_cast<TMariaSession*>(handle);
+    if (!self->m_infileArmed) return -1;
+    const std::size_t count = std::min<std::size_t>(length, self->m_infile.size());
+    std::memcpy(buffer, self->m_infile.data(), count);
+    self->m_infile.remove_prefix(count);
+    if (count == 0) self->m_infileSent = true;
+    return static_cast<int>(count);
+}
+
+void TMariaSession::InfileEnd(void* handle) {
+    auto* self = static_cast<TMariaSession*>(handle);
+    if (self) self->m_infileSent = true;
+}
+
+int TMariaSession::InfileError(void*, char* message, unsigned length) {
+    std::snprintf(message, length, "%s", "LOAD DATA LOCAL is only for the rows of a copy");
+    return 2000;  // CR_UNKNOWN_ERROR
 }
 
 TResult TMariaSession::UseResult() {
@@ -267,9 +352,10 @@ void TMariaSession::NoteFailure() {
     if (!row || !row[0] || row[0][0] != '1') m_transactionEnded = true;
 }
 
-void TMariaSession::Await(int status, const std::function<int(int)>& resume, std::chrono::milliseconds limit,
-                          const char* timeoutText) {
+int TMariaSession::Await(int status, const std::function<int(int)>& resume, std::chrono::milliseconds limit,
+                         const char* timeoutText, const std::function<bool(int)>& enough) {
     while (ReadyFlags(status) != 0) {
+        if (enough && enough(status)) return status;
         const bool forWrite = (status & MYSQL_WAIT_WRITE) && !(status & MYSQL_WAIT_READ);
         bool ready = false;
         std::exception_ptr failure;
@@ -292,6 +378,7 @@ void TMariaSession::Await(int status, const std::function<int(int)>& resume, std
         }
         status = resume(forWrite ? MYSQL_WAIT_WRITE : MYSQL_WAIT_READ);
     }
+    return status;
 }
 
 void TMariaSession::Abandon(std::string text) {

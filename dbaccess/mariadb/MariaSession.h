@@ -82,6 +82,15 @@ public:
     // error stays on the handle).
     void Send(std::string_view sql);
     bool ReadAnswer();
+    // For a LOAD DATA LOCAL command: Send it with `data` as the only file the
+    // server may ask for, then SendData hands the data over and returns once
+    // all of it is out, leaving the server's answer to ReadAnswer. A server
+    // that asks for a file at any other time gets none.
+    void SendData(std::string_view data);
+    // The rows a command just answered changed, and the warnings it raised.
+    unsigned long long AffectedRows() const;
+    unsigned WarningCount() const;
+
     // The rows of the command just answered, streamed: never all in memory.
     TResult UseResult();
     // The next row, or null at the end; fails with the server's text.
@@ -115,8 +124,14 @@ public:
 private:
     // Drives a nonblocking call of the connector to its end: `status` is what
     // its start returned, `resume` its continuation.
-    void Await(int status, const std::function<int(int)>& resume, std::chrono::milliseconds limit,
-               const char* timeoutText);
+    // Stops early, leaving the call suspended with its status, once `enough`
+    // says so of a status.
+    int Await(int status, const std::function<int(int)>& resume, std::chrono::milliseconds limit,
+              const char* timeoutText, const std::function<bool(int)>& enough = {});
+    static int InfileInit(void** handle, const char* name, void* session);
+    static int InfileRead(void* handle, char* buffer, unsigned length);
+    static void InfileEnd(void* handle);
+    static int InfileError(void* handle, char* message, unsigned length);
     void NoteFailure();
     // Shuts the socket, so that the server ends the session and rolls back.
     void Abandon(std::string text);
@@ -129,6 +144,14 @@ private:
     bool m_inTransaction = false;
     bool m_transactionEnded = false;  // the server rolled the transaction back by itself
     std::optional<std::string> m_lost;
+    // The file of a LOAD DATA LOCAL, while one is being sent.
+    std::string_view m_infile;
+    bool m_infileArmed = false;
+    bool m_infileSent = false;
+    // An answer whose reading SendData began: suspended with its status, or done.
+    bool m_answerStarted = false;
+    int m_answerStatus = 0;
+    char m_answerFailed = 0;
 };
 
 // A table held for exclusive use across processes by a named lock of the

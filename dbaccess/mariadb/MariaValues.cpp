@@ -109,7 +109,10 @@ bool FractionFits(const TMariaColumn& column, int microsecond) {
     return microsecond % unit == 0;
 }
 
-void AppendDateTime(const TMariaColumn& column, const TDateTime& value, const std::string& serverZone,
+// How a value is written: an SQL literal, or a field of a LOAD DATA file.
+enum TValueForm { vfLiteral, vfLoadField };
+
+void AppendDateTime(const TMariaColumn& column, const TDateTime& value, const std::string& serverZone, TValueForm form,
                     std::string& sql) {
     const bool date = IsDateForm(column.type.form);
     const bool time = column.type.form != mfDate;
@@ -120,6 +123,11 @@ void AppendDateTime(const TMariaColumn& column, const TDateTime& value, const st
     if (time && !FractionFits(column, value.microsecond)) FailValue(dbaccess::msg::kFieldOutOfRange, column);
     char text[kDateTimeTextMax];
     std::string_view literal(text, WriteDateText(column.def.type, value, text));
+    // A LOAD DATA field is never one that the server must read in its zone (NeedsServerTime).
+    if (form == vfLoadField) {
+        sql += literal;
+        return;
+    }
     // An instant into a wall-clock column arrives as its time in the server's
     // zone, and a wall-clock time into a TIMESTAMP as that time there; the
     // session works in UTC.
@@ -188,37 +196,68 @@ TStoredValue StoredFromText(const TMariaColumn& column, std::string_view text) {
     return TStoredValue::Text(text);
 }
 
-void AppendLiteral(const TMariaColumn& column, const TVariant& value, const std::string& serverZone, std::string& sql) {
+namespace {
+
+// The text of a value in a field of a LOAD DATA file: backslash escapes for
+// the separators, the escape and NUL.
+void AppendLoadText(std::string_view text, std::string& line) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char* escape = c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\0' ? "\\0" : nullptr;
+        if (!escape) continue;
+        line.append(text.substr(start, i - start));
+        line.append(escape);
+        start = i + 1;
+    }
+    line.append(text.substr(start));
+}
+
+void AppendHex(std::string_view bytes, std::string& out) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (unsigned char c : bytes) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 0xF];
+    }
+}
+
+void AppendValue(const TMariaColumn& column, const TVariant& value, const std::string& serverZone, TValueForm form,
+                 std::string& sql) {
     if (IsNull(value)) {
-        sql += "NULL";
+        sql += form == vfLoadField ? "\\N" : "NULL";
         return;
     }
     if (column.type.form == mfDecimal) return AppendDecimal(column, value, sql);
     std::visit(
         [&](const auto& held) {
             using T = std::decay_t<decltype(held)>;
-            const TMariaForm form = column.type.form;
+            const TMariaForm type = column.type.form;
             if constexpr (std::is_same_v<T, std::string>) {
-                if (form != mfText) FailValue(dbaccess::msg::kFieldBadValue, column);
-                AppendQuoted(held, sql);
+                if (type != mfText) FailValue(dbaccess::msg::kFieldBadValue, column);
+                if (form == vfLoadField)
+                    AppendLoadText(held, sql);
+                else
+                    AppendQuoted(held, sql);
             } else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::int64_t>) {
-                if (form != mfInteger && form != mfBigUnsigned && form != mfBit) {
+                if (type != mfInteger && type != mfBigUnsigned && type != mfBit) {
                     FailValue(dbaccess::msg::kFieldBadValue, column);
                 }
                 AppendInteger(column, held, sql);
             } else if constexpr (std::is_same_v<T, double>) {
-                if (form != mfFloat && form != mfDouble) FailValue(dbaccess::msg::kFieldBadValue, column);
+                if (type != mfFloat && type != mfDouble) FailValue(dbaccess::msg::kFieldBadValue, column);
                 AppendDouble(column, held, sql);
             } else if constexpr (std::is_same_v<T, bool>) {
-                if (form != mfBoolean) FailValue(dbaccess::msg::kFieldBadValue, column);
+                if (type != mfBoolean) FailValue(dbaccess::msg::kFieldBadValue, column);
                 sql += held ? '1' : '0';
             } else if constexpr (std::is_same_v<T, TDateTime>) {
-                if (form != mfDate && form != mfTime && form != mfDateTime && form != mfTimestamp) {
+                if (type != mfDate && type != mfTime && type != mfDateTime && type != mfTimestamp) {
                     FailValue(dbaccess::msg::kFieldBadValue, column);
                 }
-                AppendDateTime(column, held, serverZone, sql);
+                AppendDateTime(column, held, serverZone, form, sql);
             } else if constexpr (std::is_same_v<T, TBytes>) {
-                if (form != mfBytes) FailValue(dbaccess::msg::kFieldBadValue, column);
+                if (type != mfBytes) FailValue(dbaccess::msg::kFieldBadValue, column);
+                // A LOAD DATA field of bytes goes as hex, which the statement unhexes.
+                if (form == vfLoadField) return AppendHex(held.data, sql);
                 sql += "_binary";
                 AppendQuoted(held.data, sql);
             } else {
@@ -226,6 +265,68 @@ void AppendLiteral(const TMariaColumn& column, const TVariant& value, const std:
             }
         },
         value);
+}
+
+}  // namespace
+
+void AppendLiteral(const TMariaColumn& column, const TVariant& value, const std::string& serverZone, std::string& sql) {
+    AppendValue(column, value, serverZone, vfLiteral, sql);
+}
+
+void AppendLoadField(const TMariaColumn& column, const TVariant& value, std::string& line) {
+    static const std::string kNoZone;
+    AppendValue(column, value, kNoZone, vfLoadField, line);
+}
+
+bool NeedsServerTime(const TMariaColumn& column, const TVariant& value) {
+    const auto* time = std::get_if<TDateTime>(&value);
+    if (!time) return false;
+    return (column.type.form == mfTimestamp && !time->utc) || (column.type.form == mfDateTime && time->utc);
+}
+
+bool TakesLoadFieldAsIs(const TMariaColumn& column) {
+    return column.type.form != mfBytes && column.type.form != mfBit && column.type.form != mfBoolean;
+}
+
+std::string LoadExpression(const TMariaColumn& column, std::string_view variable) {
+    if (column.type.form == mfBytes) return "UNHEX(" + std::string(variable) + ")";
+    return "CAST(" + std::string(variable) + " AS UNSIGNED)";
+}
+
+void AppendLiteralOfField(const TMariaColumn& column, std::string_view field, std::string& sql) {
+    if (field == "\\N") {
+        sql += "NULL";
+        return;
+    }
+    switch (column.type.form) {
+        case mfBytes:
+            sql += "X'";
+            sql += field;
+            sql += '\'';
+            return;
+        case mfInteger:
+        case mfBigUnsigned:
+        case mfBit:
+        case mfBoolean:
+        case mfDecimal:
+        case mfFloat:
+        case mfDouble:
+            sql += field;
+            return;
+        default:
+            break;
+    }
+    std::string text;
+    text.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\' || i + 1 == field.size()) {
+            text += field[i];
+            continue;
+        }
+        const char c = field[++i];
+        text += c == 't' ? '\t' : c == 'n' ? '\n' : c == '0' ? '\0' : c;
+    }
+    AppendQuoted(text, sql);
 }
 
 }  // namespace dbaccess::mariadb

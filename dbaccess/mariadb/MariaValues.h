@@ -28,4 +28,20 @@ TStoredValue StoredFromText(const TMariaColumn& column, std::string_view text);
 // outside the years 1 to 9999, and fractions of a second the column would cut.
 void AppendLiteral(const TMariaColumn& column, const TVariant& value, const std::string& serverZone, std::string& sql);
 
+// The same value as a field of a LOAD DATA file (tab-separated, backslash
+// escapes, \N for a null), refused alike. Bytes go as hex and the bits as
+// digits, which the statement turns into the column's value (LoadExpression);
+// a time that the server must read in its own zone never goes this way.
+void AppendLoadField(const TMariaColumn& column, const TVariant& value, std::string& line);
+// Whether the value is a time that the server must convert from or into its
+// own zone, which only an SQL literal can ask of it.
+bool NeedsServerTime(const TMariaColumn& column, const TVariant& value);
+// Whether a LOAD DATA field goes into the column as it is, else through
+// LoadExpression of the user variable that takes it.
+bool TakesLoadFieldAsIs(const TMariaColumn& column);
+std::string LoadExpression(const TMariaColumn& column, std::string_view variable);
+// The SQL literal of a LOAD DATA field that AppendLoadField wrote, for sending
+// its row again by INSERT.
+void AppendLiteralOfField(const TMariaColumn& column, std::string_view field, std::string& sql);
+
 }  // namespace dbaccess::mariadb

@@ -1,7 +1,9 @@
 #include "MariaWriter.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "MariaMessages.h"
 #include "MariaValues.h"
 #include "dbaccess/Errors.h"
 
@@ -10,19 +12,24 @@ namespace dbaccess::mariadb {
 namespace {
 
 // A batch ends at whichever comes first.
-constexpr std::size_t kBatchBytes = 512 * 1024;
-constexpr std::size_t kBatchRows = 4000;
+constexpr std::size_t kBatchBytes = 2 * 1024 * 1024;
+constexpr std::size_t kBatchRows = 20000;
 
 constexpr const char* kSavepoint = "SAVEPOINT traslado_lote";
 constexpr const char* kRollbackToSavepoint = "ROLLBACK TO SAVEPOINT traslado_lote";
+
+// What a server that takes no LOAD DATA LOCAL answers it.
+constexpr unsigned kNotAllowedCommand = 1148;    // ER_NOT_ALLOWED_COMMAND
+constexpr unsigned kLocalInfileDisabled = 4166;  // ER_LOAD_INFILE_CAPABILITY_DISABLED
 
 const TVariant kUnwritten;
 
 }  // namespace
 
 std::string_view TMariaWriter::TBatch::Row(std::size_t row) const {
+    // Rows are parted by a comma, lines end with a line break.
     const std::size_t start = rowStarts[row];
-    const std::size_t end = row + 1 < rowStarts.size() ? rowStarts[row + 1] - 1 : sql.size();
+    const std::size_t end = row + 1 < rowStarts.size() ? rowStarts[row + 1] - 1 : sql.size() - (load ? 1 : 0);
     return std::string_view(sql).substr(start, end - start);
 }
 
@@ -32,7 +39,8 @@ TMariaWriter::TMariaWriter(std::shared_ptr<TMariaSession> session, const TMariaT
       m_qualifiedName(table.QualifiedName()),
       m_displayName(table.name),
       m_columns(columns),
-      m_plain(options.plainPaths) {
+      m_plain(options.plainPaths),
+      m_load(!options.plainPaths) {
     m_session->Register(*this);
 }
 
@@ -53,22 +61,34 @@ void TMariaWriter::Insert(const TWrittenColumns& assigned, const std::vector<TVa
         const TMariaColumn& column = m_columns[i];
         if (!column.def.readOnly && (assigned.Contains(i) || !column.hasDefault)) written.Add(i);
     }
+    if (m_load) {
+        for (std::size_t i = 0; i < m_columns.size(); ++i) {
+            if (!assigned.Contains(i) || !NeedsServerTime(m_columns[i], row[i])) continue;
+            // The server converts a time only in a statement of its own; the rows after go so too.
+            Send();
+            m_load = false;
+            break;
+        }
+    }
     if (m_holding && written != m_held.columns) Send();
     if (!m_holding) StartBatch(written);
     const std::size_t rowStart = m_held.sql.size();
     try {
-        if (!m_held.rowStarts.empty()) m_held.sql += ',';
+        if (!m_held.load && !m_held.rowStarts.empty()) m_held.sql += ',';
         m_held.rowStarts.push_back(m_held.sql.size());
-        m_held.sql += '(';
+        if (!m_held.load) m_held.sql += '(';
         bool first = true;
         for (std::size_t i = 0; i < m_columns.size(); ++i) {
             if (!written.Contains(i)) continue;
-            if (!first) m_held.sql += ',';
+            if (!first) m_held.sql += m_held.load ? '\t' : ',';
             first = false;
-            AppendLiteral(m_columns[i], assigned.Contains(i) ? row[i] : kUnwritten, m_session->ServerZone(),
-                          m_held.sql);
+            const TVariant& value = assigned.Contains(i) ? row[i] : kUnwritten;
+            if (m_held.load)
+                AppendLoadField(m_columns[i], value, m_held.sql);
+            else
+                AppendLiteral(m_columns[i], value, m_session->ServerZone(), m_held.sql);
         }
-        m_held.sql += ')';
+        m_held.sql += m_held.load ? '\n' : ')';
     } catch (...) {
         // The refused row leaves nothing behind; the rows before it go first,
         // and a refusal among them, which came before, is the one to report.
@@ -89,20 +109,45 @@ void TMariaWriter::Finish() {
 
 void TMariaWriter::StartBatch(const TWrittenColumns& columns) {
     m_held.columns = columns;
-    m_held.sql.clear();
     m_held.rowStarts.clear();
     m_held.firstRow = m_rowsBefore;
+    // Outside a transaction no savepoint could take a LOAD DATA's rows back.
+    m_held.load = m_load && m_session->InTransaction();
+    m_held.insert = "INSERT INTO " + m_qualifiedName + " (";
     bool any = false;
-    m_held.sql = "INSERT INTO " + m_qualifiedName + " (";
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         if (!columns.Contains(i)) continue;
-        if (any) m_held.sql += ',';
+        if (any) m_held.insert += ',';
         any = true;
-        m_held.sql += QuoteName(m_columns[i].def.name);
+        m_held.insert += QuoteName(m_columns[i].def.name);
     }
-    m_held.sql += ") VALUES ";
-    m_held.valuesAt = m_held.sql.size();
+    m_held.insert += ") VALUES ";
+    m_held.sql.clear();
+    if (!m_held.load) m_held.sql = m_held.insert;
     m_holding = true;
+}
+
+std::string TMariaWriter::LoadStatement(const TWrittenColumns& columns) const {
+    std::string sql = "LOAD DATA LOCAL INFILE 'traslado' INTO TABLE " + m_qualifiedName +
+                      " CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' ENCLOSED BY '' ESCAPED BY '\\\\' "
+                      "LINES STARTING BY '' TERMINATED BY '\\n' (";
+    std::string assignments;
+    bool any = false;
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        if (!columns.Contains(i)) continue;
+        if (any) sql += ',';
+        any = true;
+        const TMariaColumn& column = m_columns[i];
+        if (TakesLoadFieldAsIs(column)) {
+            sql += QuoteName(column.def.name);
+            continue;
+        }
+        const std::string variable = "@v" + std::to_string(i);
+        sql += variable;
+        assignments += (assignments.empty() ? " SET " : ", ") + QuoteName(column.def.name) + " = " +
+                       LoadExpression(column, variable);
+    }
+    return sql + ")" + assignments;
 }
 
 void TMariaWriter::Send() {
@@ -112,10 +157,15 @@ void TMariaWriter::Send() {
     m_holding = false;
     std::swap(m_sent, m_held);
     m_rowsBefore += static_cast<long long>(m_sent.Rows());
-    if (m_session->InTransaction() && m_sent.Rows() > 1) m_session->Exec(kSavepoint, m_displayName);
+    if (m_session->InTransaction() && (m_sent.Rows() > 1 || m_sent.load)) m_session->Exec(kSavepoint, m_displayName);
     m_session->Claim(this);
     try {
-        m_session->Send(m_sent.sql);
+        if (m_sent.load) {
+            m_session->Send(LoadStatement(m_sent.columns));
+            m_session->SendData(m_sent.sql);
+        } else {
+            m_session->Send(m_sent.sql);
+        }
     } catch (...) {
         m_session->Release(*this);
         throw;
@@ -128,35 +178,53 @@ void TMariaWriter::Complete() {
     if (!m_awaiting) return;
     m_awaiting = false;
     m_session->Release(*this);
-    if (m_session->ReadAnswer()) return;
-    if (m_sent.Rows() == 1) FailRow(m_sent.firstRow + 1);
-    const std::string batchText = ErrorText(m_session->Handle(), m_displayName);
+    const bool answered = m_session->ReadAnswer();
+    // LOAD DATA LOCAL turns the server's refusals into warnings and skipped rows.
+    if (answered && (!m_sent.load || (m_session->WarningCount() == 0 && m_session->AffectedRows() == m_sent.Rows()))) {
+        return;
+    }
+    if (!answered && m_sent.Rows() == 1 && !m_sent.load) FailRow(m_sent.firstRow + 1);
+    const unsigned number = ErrorNumber(m_session->Handle());
+    const std::string batchText = answered ? std::string() : ErrorText(m_session->Handle(), m_displayName);
+    // A server that takes no LOAD DATA LOCAL takes the rows by INSERT from now on.
+    if (!answered && m_sent.load && (number == kLocalInfileDisabled || number == kNotAllowedCommand)) m_load = false;
     Replay(batchText);
 }
 
 void TMariaWriter::Replay(const std::string& batchText) {
-    if (!m_session->InTransaction()) {
-        // Without a transaction the refused statement wrote nothing, as the
-        // savepoint would have it.
-    } else {
+    if (m_session->InTransaction()) {
         try {
             m_session->Exec(kRollbackToSavepoint, m_displayName);
         } catch (...) {
             // The transaction is gone with the savepoint: the refusal ended it.
-            throw EDatabaseError(batchText);
+            throw EDatabaseError(batchText.empty() ? std::string(msg::kTransactionEnded) : batchText);
         }
     }
-    const std::string prefix = m_sent.sql.substr(0, m_sent.valuesAt);
+    // Without a transaction the refused INSERT wrote nothing, as the savepoint would have it.
     std::string single;
     for (std::size_t row = 0; row < m_sent.Rows(); ++row) {
-        single = prefix;
-        single += m_sent.Row(row);
+        single = m_sent.insert;
+        if (m_sent.load) {
+            single += '(';
+            std::string_view line = m_sent.Row(row);
+            bool first = true;
+            for (std::size_t i = 0; i < m_columns.size(); ++i) {
+                if (!m_sent.columns.Contains(i)) continue;
+                const std::size_t end = std::min(line.find('\t'), line.size());
+                if (!first) single += ',';
+                first = false;
+                AppendLiteralOfField(m_columns[i], line.substr(0, end), single);
+                line.remove_prefix(end < line.size() ? end + 1 : end);
+            }
+            single += ')';
+        } else {
+            single += m_sent.Row(row);
+        }
         m_session->Claim(nullptr);
         m_session->Send(single);
         if (!m_session->ReadAnswer()) FailRow(m_sent.firstRow + static_cast<long long>(row) + 1);
     }
-    // Every row went in alone: what the batch met has passed (a lock given up).
-    throw EDatabaseError(batchText);
+    // Every row went in alone, as the plain way sends them: the batch has gone in.
 }
 
 void TMariaWriter::FailRow(long long row) {

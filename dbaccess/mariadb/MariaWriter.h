@@ -12,14 +12,19 @@
 
 namespace dbaccess::mariadb {
 
-// Inserts rows into one table by multi-row INSERT statements of a few hundred
-// kilobytes, so that the server takes many rows a command. A batch goes out
-// while the next one is built, and its answer is read before the next is sent.
-// The result is the same as sending the rows one by one, refusals included:
-// inside a transaction each batch stands after a savepoint, and a batch the
-// server refuses is taken back to it and sent again row by row, so that the
-// first refused row fails with its own text; nothing is ever written outside
-// the transaction. A refusal names the row by its number in the run ("at row 7").
+// Inserts rows into one table in batches of a few hundred kilobytes. Inside a
+// transaction a batch is the file of a LOAD DATA LOCAL, the server's fastest
+// way in; elsewhere, and from the first row with a time the server must read
+// in its own zone, a multi-row INSERT. A batch goes out while the next one is
+// built, and its answer is read before the next is sent.
+//
+// The result is the same as sending the rows one by one by INSERT, refusals
+// included: inside a transaction each batch stands after a savepoint, and a
+// batch the server refuses, or a LOAD DATA that warned or took another count
+// of rows than it was given (it turns refusals into warnings), is taken back
+// to it and sent again row by row, so that the first refused row fails with
+// its own text; nothing is ever written outside the transaction. A refusal
+// names the row by its number in the run ("at row 7").
 //
 // The columns of a batch are those written and those whose default would be
 // null anyway; a row that writes another set ends the batch.
@@ -46,11 +51,13 @@ public:
 private:
     struct TBatch {
         TWrittenColumns columns;
-        std::string sql;                     // INSERT ... VALUES (...),(...)
-        std::size_t valuesAt = 0;            // where the first row starts
-        std::vector<std::size_t> rowStarts;  // where each row's "(" is
+        bool load = false;                   // the rows of a LOAD DATA, else of an INSERT
+        std::string insert;                  // INSERT INTO ... VALUES, for the rows one by one
+        std::string sql;                     // the INSERT with its rows, or the LOAD DATA's lines
+        std::vector<std::size_t> rowStarts;  // where each row's "(" or line starts
         long long firstRow = 0;              // rows of the run before it
         std::size_t Rows() const { return rowStarts.size(); }
+        // A row as an INSERT's tuple, or a LOAD DATA line without its end.
         std::string_view Row(std::size_t row) const;
     };
 
@@ -59,8 +66,10 @@ private:
     void StartBatch(const TWrittenColumns& columns);
     void Send();
     void Complete();
-    // Sends the rows of a refused batch one by one and fails as the first refused one.
-    [[noreturn]] void Replay(const std::string& batchText);
+    // Sends the rows of a refused batch one by one and fails as the first
+    // refused one; when none is, the batch has gone in.
+    void Replay(const std::string& batchText);
+    std::string LoadStatement(const TWrittenColumns& columns) const;
     [[noreturn]] void FailRow(long long row);
     void ThrowRefusal();
 
@@ -69,6 +78,7 @@ private:
     std::string m_displayName;
     const std::vector<TMariaColumn>& m_columns;
     bool m_plain;
+    bool m_load;                   // batches go by LOAD DATA while in a transaction
     TWrittenColumns m_rowColumns;  // the columns of the row being taken, reused
     TBatch m_held;                 // rows not yet sent
     TBatch m_sent;                 // the batch whose answer is still to come
