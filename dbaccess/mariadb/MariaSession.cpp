@@ -70,7 +70,9 @@ int ReadyFlags(int status) {
 
 TMariaSession::TMariaSession(const TMariaPlace& place, const std::string& socket, const char* user,
                              const char* password)
-    : m_place(place), m_mysql(mysql_init(nullptr)) {
+    : m_place(place), m_socket(socket), m_mysql(mysql_init(nullptr)) {
+    if (user) m_user = user;
+    if (password) m_password = password;
     if (!m_mysql) throw EDatabaseError("out of memory");
     st_mysql* mysql = m_mysql.get();
     mysql_options(mysql, MYSQL_OPT_NONBLOCK, nullptr);
@@ -94,6 +96,7 @@ TMariaSession::TMariaSession(const TMariaPlace& place, const std::string& socket
         status, [&](int ready) { return mysql_real_connect_cont(&connected, mysql, ready); },
         std::chrono::duration_cast<std::chrono::milliseconds>(kConnectLimit), dbaccess::msg::kServerConnectTimeout);
     if (!connected) Fail(mysql);
+    m_connected = true;
 
     WidenLocalSendBuffer(mysql_get_socket(mysql));
     TRows zone = Query("SELECT @@global.time_zone");
@@ -363,6 +366,8 @@ int TMariaSession::Await(int status, const std::function<int(int)>& resume, std:
             ready = WaitForSocket(mysql_get_socket(m_mysql.get()), forWrite, limit);
         } catch (...) {
             failure = std::current_exception();
+            // A call the server ends on request leaves the connection ready.
+            if (Interrupt(status, resume)) std::rethrow_exception(failure);
             Abandon(dbaccess::msg::kServerGivenUp);
         }
         if (!failure && !ready) {
@@ -379,6 +384,41 @@ int TMariaSession::Await(int status, const std::function<int(int)>& resume, std:
         status = resume(forWrite ? MYSQL_WAIT_WRITE : MYSQL_WAIT_READ);
     }
     return status;
+}
+
+bool TMariaSession::Interrupt(int& status, const std::function<int(int)>& resume) {
+    if (!m_connected || m_lost) return false;
+    // The handler has had its say: asked again, it would only throw again.
+    TWaitScope quiet(nullptr);
+    const auto end = std::chrono::steady_clock::now() + kInterruptLimit;
+    try {
+        // The command may be the server's to end (a lock wait, a long
+        // statement): another connection asks it to. One that comes too late
+        // changes nothing, as the call is driven to its end anyway.
+        TMysql killer(mysql_init(nullptr));
+        if (!killer) return false;
+        const unsigned seconds = static_cast<unsigned>(kInterruptLimit.count());
+        mysql_options(killer.get(), MYSQL_OPT_CONNECT_TIMEOUT, &seconds);
+        mysql_options(killer.get(), MYSQL_OPT_READ_TIMEOUT, &seconds);
+        mysql_options(killer.get(), MYSQL_OPT_WRITE_TIMEOUT, &seconds);
+        const unsigned port = m_place.port.empty() ? 0 : static_cast<unsigned>(std::stoul(m_place.port));
+        if (!mysql_real_connect(killer.get(), m_socket.empty() ? m_place.server.c_str() : nullptr,
+                                m_user ? m_user->c_str() : nullptr, m_password ? m_password->c_str() : nullptr, nullptr,
+                                port, m_socket.empty() ? nullptr : m_socket.c_str(), 0)) {
+            return false;
+        }
+        const std::string kill = "KILL QUERY " + std::to_string(mysql_thread_id(m_mysql.get()));
+        if (mysql_query(killer.get(), kill.c_str()) != 0) return false;
+        while (ReadyFlags(status) != 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const bool forWrite = (status & MYSQL_WAIT_WRITE) && !(status & MYSQL_WAIT_READ);
+            if (left.count() <= 0 || !WaitForSocket(mysql_get_socket(m_mysql.get()), forWrite, left)) return false;
+            status = resume(forWrite ? MYSQL_WAIT_WRITE : MYSQL_WAIT_READ);
+        }
+    } catch (...) {
+        return false;
+    }
+    return true;
 }
 
 void TMariaSession::Abandon(std::string text) {

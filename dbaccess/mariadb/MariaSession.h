@@ -46,6 +46,9 @@ class TMariaSession {
 public:
     static constexpr std::chrono::seconds kConnectLimit{10};
     static constexpr std::chrono::seconds kSilenceLimit{30};
+    // How long a command that the user stops may take to end; past it the
+    // connection is given up.
+    static constexpr std::chrono::seconds kInterruptLimit{2};
 
     // Connects without blocking the window; fails with the server's text, or
     // with kServerConnectTimeout after kConnectLimit, or with what the wait
@@ -133,10 +136,19 @@ private:
     static void InfileEnd(void* handle);
     static int InfileError(void* handle, char* message, unsigned length);
     void NoteFailure();
+    // Asks the server, from a connection of its own, to end the command that
+    // the suspended call waits for, and drives the call to its end within
+    // kInterruptLimit; false when that fails and the connection is to be given up.
+    bool Interrupt(int& status, const std::function<int(int)>& resume);
     // Shuts the socket, so that the server ends the session and rolls back.
     void Abandon(std::string text);
 
     TMariaPlace m_place;
+    // What connects again, for Interrupt's connection.
+    std::string m_socket;
+    std::optional<std::string> m_user;
+    std::optional<std::string> m_password;
+    bool m_connected = false;
     TMysql m_mysql;
     std::string m_serverZone;
     TMariaStream* m_holder = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -259,4 +260,25 @@ TEST(MariaCopy, TheLoginBoxLogsIn) {
             EXPECT_THROW(db.Open(), dbaccess::EDatabaseError);
         }
     }
+}
+
+// A copy stopped while the server makes it wait (a lock another session holds)
+// ends at once, the server ending the command; the connections stay ready for
+// the next copy.
+TEST(MariaCopy, AStopWhileTheServerWaitsLeavesTheConnectionReady) {
+    TMariaCopyView view;
+    view.ori.Exec("CREATE TABLE t (id int PRIMARY KEY); INSERT INTO t VALUES (1), (2)");
+    view.des.Exec("CREATE TABLE t (id int PRIMARY KEY); INSERT INTO t VALUES (5)");
+    TMariaClient other(view.des.Name());
+    other.Exec("START TRANSACTION; SELECT * FROM t FOR UPDATE");
+    const auto start = std::chrono::steady_clock::now();
+    view.onProgress = [&](const copy::TCopyProgress&) {
+        return std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500);
+    };
+    EXPECT_EQ(view.Copy("ORI", "t", "DES", "t"), std::string(kMariaCopyFailed) + "Cópia cancelada pelo usuário.");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    other.Exec("ROLLBACK");
+    view.onProgress = nullptr;
+    EXPECT_EQ(view.Copy("ORI", "t", "DES", "t"), kMariaCopied);
+    EXPECT_EQ(view.des.Scalar("SELECT group_concat(id ORDER BY id) FROM t"), "1,2");
 }
