@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "CopyProcess.h"
 #include "MariaCopyView.h"
 #include "dbaccess/Database.h"
 #include "dbaccess/Errors.h"
@@ -281,4 +283,41 @@ TEST(MariaCopy, AStopWhileTheServerWaitsLeavesTheConnectionReady) {
     view.onProgress = nullptr;
     EXPECT_EQ(view.Copy("ORI", "t", "DES", "t"), kMariaCopied);
     EXPECT_EQ(view.des.Scalar("SELECT group_concat(id ORDER BY id) FROM t"), "1,2");
+}
+
+// Two programs copying into one table at once never mix their rows: the
+// second to open it finds it in use, for as long as the first keeps it open.
+// A program that ends, killed or not, leaves no lock: the server lets go of
+// the named lock with the connection.
+TEST(MariaCopy, TwoProgramsCopyingIntoOneTableLeaveOneSourcesRows) {
+    TMariaCopyView view;
+    view.ori.Exec(
+        "SET SESSION max_recursive_iterations = 100000;"
+        "CREATE TABLE fonte_a (id int PRIMARY KEY, origem varchar(1));"
+        "INSERT INTO fonte_a WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+        "SELECT i, 'A' FROM n;"
+        "CREATE TABLE fonte_b (id int PRIMARY KEY, origem varchar(1));"
+        "INSERT INTO fonte_b WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+        "SELECT i, 'B' FROM n");
+    view.des.Exec("CREATE TABLE alvo (id int PRIMARY KEY, origem varchar(1)); INSERT INTO alvo VALUES (1, 'v')");
+    const std::string sources = "SELECT origem, count(*) FROM alvo GROUP BY origem";
+    const std::string inUse = "Erro ao tentar Abrir Tabelas selecionadas: Tabela em uso: 'alvo'";
+    using TRows = std::vector<std::vector<std::string>>;
+
+    auto a = std::make_unique<testsupport::TCopyProcess>("ORI", "fonte_a", "DES", "alvo");
+    auto b = std::make_unique<testsupport::TCopyProcess>("ORI", "fonte_b", "DES", "alvo");
+    const std::string fromA = a->Message();
+    const std::string fromB = b->Message();
+    ASSERT_TRUE((fromA == kMariaCopied && fromB == inUse) || (fromA == inUse && fromB == kMariaCopied))
+        << fromA << " / " << fromB;
+    const bool aWon = fromA == kMariaCopied;
+    EXPECT_EQ(view.des.Query(sources), (aWon ? TRows{{"A", "60000"}} : TRows{{"B", "40000"}}));
+    (aWon ? b : a).reset();
+    // While the winner keeps the table open, this program cannot have it either.
+    const std::string loser = aWon ? "fonte_b" : "fonte_a";
+    EXPECT_EQ(view.Copy("ORI", loser, "DES", "alvo"), inUse);
+    (aWon ? a : b)->Kill();
+    (aWon ? a : b).reset();
+    EXPECT_EQ(view.Copy("ORI", loser, "DES", "alvo"), kMariaCopied);
+    EXPECT_EQ(view.des.Query(sources), (aWon ? TRows{{"B", "40000"}} : TRows{{"A", "60000"}}));
 }
