@@ -35,7 +35,7 @@ constexpr TTypeRow kTypes[] = {
     {"mediumint", ftInteger, ftInteger, szNone, mfInteger, -8388608, 8388607, 16777215},
     {"int", ftInteger, ftLargeint, szNone, mfInteger, -2147483648LL, 2147483647LL, 4294967295LL},
     {"bigint", ftLargeint, ftLargeint, szNone, mfInteger, kInt64Min, kInt64Max, kInt64Max},
-    {"year", ftSmallint, ftSmallint, szNone, mfInteger, 0, 2155, 2155},
+    {"year", ftSmallint, ftSmallint, szNone, mfYear, 0, 2155, 2155},
     {"decimal", ftBCD, ftBCD, szScale, mfDecimal, 0, 0, 0},
     {"float", ftFloat, ftFloat, szNone, mfFloat, 0, 0, 0},
     {"double", ftFloat, ftFloat, szNone, mfDouble, 0, 0, 0},
@@ -71,7 +71,7 @@ TMariaType MapMariaType(const TMariaColumnInfo& info) {
     if (!row) return {ftMemo, 0, mfText};
     const bool isUnsigned = info.columnType.find("unsigned") != std::string_view::npos;
     TMariaType mapped{isUnsigned ? row->whenUnsigned : row->type, 0, row->form};
-    if (row->form == mfInteger) {
+    if (row->form == mfInteger || row->form == mfYear) {
         mapped.low = isUnsigned ? 0 : row->low;
         mapped.high = isUnsigned ? row->highUnsigned : row->high;
         if (isUnsigned && row->name == "bigint") mapped.form = mfBigUnsigned;

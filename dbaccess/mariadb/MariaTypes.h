@@ -9,7 +9,8 @@ namespace dbaccess::mariadb {
 
 // How a column's values travel as text, both ways.
 enum TMariaForm {
-    mfInteger,      // the integer types and YEAR: digits, within the column's range
+    mfInteger,      // the integer types: digits, within the column's range
+    mfYear,         // YEAR: 0, or 1901 to 2155
     mfBigUnsigned,  // BIGINT UNSIGNED: digits, refused beyond 2^63-1 on reading
     mfDecimal,      // DECIMAL: the exact digits
     mfFloat,        // FLOAT: selected as DOUBLE, read as the float it holds

@@ -77,10 +77,7 @@ void AppendInteger(const TMariaColumn& column, std::int64_t value, std::string& 
     if (column.type.form == mfBigUnsigned) low = 0;
     if (value < low || value > high) FailValue(dbaccess::msg::kFieldOutOfRange, column);
     // YEAR holds 0 and 1901 to 2155; the server would read 1 to 99 as years of this century.
-    if (column.def.type == ftSmallint && column.type.low == 0 && column.type.high == 2155 && value != 0 &&
-        value < 1901) {
-        FailValue(dbaccess::msg::kFieldOutOfRange, column);
-    }
+    if (column.type.form == mfYear && value != 0 && value < 1901) FailValue(dbaccess::msg::kFieldOutOfRange, column);
     char buffer[40];
     sql += ShortestText(value, buffer);
 }
@@ -160,6 +157,7 @@ std::string SelectExpression(const TMariaColumn& column) {
 TStoredValue StoredFromText(const TMariaColumn& column, std::string_view text) {
     switch (column.type.form) {
         case mfInteger:
+        case mfYear:
             return TStoredValue::Text(text);
         case mfBigUnsigned:
         case mfBit:
@@ -239,8 +237,13 @@ void AppendValue(const TMariaColumn& column, const TVariant& value, const std::s
                 else
                     AppendQuoted(held, sql);
             } else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::int64_t>) {
-                if (type != mfInteger && type != mfBigUnsigned && type != mfBit) {
+                if (type != mfInteger && type != mfYear && type != mfBigUnsigned && type != mfBit) {
                     FailValue(dbaccess::msg::kFieldBadValue, column);
+                }
+                // A LOAD DATA field is text, and YEAR reads the text "0" as 2000.
+                if (type == mfYear && held == 0 && form == vfLoadField) {
+                    sql += "0000";
+                    return;
                 }
                 AppendInteger(column, held, sql);
             } else if constexpr (std::is_same_v<T, double>) {
@@ -305,6 +308,7 @@ void AppendLiteralOfField(const TMariaColumn& column, std::string_view field, st
             sql += '\'';
             return;
         case mfInteger:
+        case mfYear:
         case mfBigUnsigned:
         case mfBit:
         case mfBoolean:

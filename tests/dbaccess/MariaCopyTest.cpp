@@ -36,7 +36,7 @@ constexpr const char* kTypesRows =
     "(2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
     "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
     "(3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -0.000000000000000000000000000001, -3.40282e38, -1.7976931348623157e308, "
-    "0, 0, 1901, '2024-02-29', '00:00:00', '1000-01-01 00:00:00', '1970-01-01 00:00:01', '', '', '', 'a', '', "
+    "0, 0, 0, '2024-02-29', '00:00:00', '1000-01-01 00:00:00', '1970-01-01 00:00:01', '', '', '', 'a', '', "
     "'[]', x'000000', x'', x'')";
 
 std::string AllRows(testsupport::TMariaDatabase& database, const std::string& table) {

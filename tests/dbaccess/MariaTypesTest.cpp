@@ -21,7 +21,7 @@ TEST(MariaTypes, MapsEachTypeToItsCode) {
         {"UnsignedIntIsLargeint", {"int", "int(10) unsigned"}, ftLargeint, 0, mfInteger},
         {"AutoIncrementIntIsAutoInc", {"int", "int(11)", 0, 0, 0, 0, true}, ftAutoInc, 0, mfInteger},
         {"UnsignedBigintIsRefusedBeyondSigned", {"bigint", "bigint(20) unsigned"}, ftLargeint, 0, mfBigUnsigned},
-        {"YearIsSmallint", {"year", "year(4)"}, ftSmallint, 0, mfInteger},
+        {"YearIsSmallint", {"year", "year(4)"}, ftSmallint, 0, mfYear},
         {"DecimalWithFewPlacesIsBcd", {"decimal", "decimal(10,2)", 0, 10, 2}, ftBCD, 2, mfDecimal},
         {"DecimalWithManyPlacesIsFloat", {"decimal", "decimal(65,30)", 0, 65, 30}, ftFloat, 0, mfDecimal},
         {"FloatIsFloat", {"float", "float"}, ftFloat, 0, mfFloat},
