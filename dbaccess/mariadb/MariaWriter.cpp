@@ -21,6 +21,7 @@ constexpr const char* kRollbackToSavepoint = "ROLLBACK TO SAVEPOINT traslado_lot
 // What a server that takes no LOAD DATA LOCAL answers it.
 constexpr unsigned kNotAllowedCommand = 1148;    // ER_NOT_ALLOWED_COMMAND
 constexpr unsigned kLocalInfileDisabled = 4166;  // ER_LOAD_INFILE_CAPABILITY_DISABLED
+constexpr unsigned kLocalFilesDisabled = 3948;   // MySQL 8: ER_CLIENT_LOCAL_FILES_DISABLED
 
 const TVariant kUnwritten;
 
@@ -187,7 +188,9 @@ void TMariaWriter::Complete() {
     const unsigned number = ErrorNumber(m_session->Handle());
     const std::string batchText = answered ? std::string() : ErrorText(m_session->Handle(), m_displayName);
     // A server that takes no LOAD DATA LOCAL takes the rows by INSERT from now on.
-    if (!answered && m_sent.load && (number == kLocalInfileDisabled || number == kNotAllowedCommand)) m_load = false;
+    if (!answered && m_sent.load &&
+        (number == kLocalInfileDisabled || number == kNotAllowedCommand || number == kLocalFilesDisabled))
+        m_load = false;
     Replay(batchText);
 }
 
