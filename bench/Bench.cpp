@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 [[noreturn]] void Usage() {
     std::fprintf(stderr,
                  "usage: traslado-bench [--rows N] [--repeat K] [--warmup W] [--dir FOLDER] [--pg CONNINFO]\n"
+                 "       [--mariadb SOCKET [--only-mariadb]]\n"
                  "       traslado-bench --data-only --dir FOLDER [--rows N]\n"
                  "  --repeat K   counted pairs of reference and our copy (default 5)\n"
                  "  --warmup W   pairs run first and not counted (default 1)\n"
@@ -51,6 +52,12 @@ bench::TOptions ParseOptions(int argc, char** argv) {
             options.folder = argv[++i];
         } else if (arg == "--pg" && hasValue) {
             options.pgConninfo = argv[++i];
+        } else if (arg == "--mariadb" && hasValue) {
+            options.mariaSocket = argv[++i];
+            const char* password = std::getenv("TRASLADO_MARIADB_PASSWORD");
+            options.mariaPassword = password ? password : "";
+        } else if (arg == "--only-mariadb") {
+            options.onlyMaria = true;
         } else if (arg == "--data-only") {
             options.dataOnly = true;
         } else {
@@ -110,9 +117,12 @@ int main(int argc, char** argv) try {
                                   << "]\nTYPE=STANDARD\nPATH=" << folder.dbaseFolder.string() << "\n";
     setenv("TRASLADO_ALIASES", folder.aliases.c_str(), 1);
 
-    bench::RunSqlite(options, folder);
-    bench::RunDbase(options, folder);
-    if (!options.pgConninfo.empty()) bench::RunPostgres(options, folder);
+    if (!options.onlyMaria) {
+        bench::RunSqlite(options, folder);
+        bench::RunDbase(options, folder);
+        if (!options.pgConninfo.empty()) bench::RunPostgres(options, folder);
+    }
+    if (!options.mariaSocket.empty()) bench::RunMaria(options, folder);
     return 0;
 } catch (const std::exception& error) {
     std::fprintf(stderr, "traslado-bench: %s\n", error.what());

@@ -20,6 +20,9 @@ struct TOptions {
     int warmUp = 1;  // pairs run first and not counted
     std::filesystem::path folder;
     std::string pgConninfo;  // empty: no PostgreSQL runs
+    std::string mariaSocket;    // empty: no MariaDB runs
+    std::string mariaPassword;  // of its root user, from $TRASLADO_MARIADB_PASSWORD
+    bool onlyMaria = false;     // the MariaDB runs alone
     bool dataOnly = false;   // write the source files into `folder` and stop
 };
 
@@ -106,5 +109,8 @@ void RunDbase(const TOptions& options, const TFolder& folder);
 // Into PostgreSQL, from PostgreSQL and from the SQLite source, on the server of
 // options.pgConninfo.
 void RunPostgres(const TOptions& options, const TFolder& folder);
+// Into MariaDB, from MariaDB and from the SQLite source, on the server whose
+// socket is options.mariaSocket.
+void RunMaria(const TOptions& options, const TFolder& folder);
 
 }  // namespace bench

@@ -36,6 +36,14 @@ inline constexpr const char* kLocalIsolation =
     "O nível de isolamento da transação deve ser dirty read para os banco de dados locais";
 inline constexpr const char* kTransactionActive = "Uma transação já está ativa";
 inline constexpr const char* kNoTransaction = "Nenhuma transação está ativa";
+// A server's waits, for every driver that speaks to one: the server, its port,
+// and the seconds waited.
+inline constexpr const char* kServerConnectTimeout = "O servidor %s (porta %s) não respondeu em %s segundos";
+// The same, without a byte in the middle of a command.
+inline constexpr const char* kServerSilent =
+    "A conexão com o servidor %s (porta %s) foi perdida: ele não respondeu em %s segundos";
+// A wait given up without a text of its own (the user stopped it).
+inline constexpr const char* kServerGivenUp = "A conexão com o servidor foi interrompida";
 
 // Field texts.
 inline constexpr const char* kFieldReadOnly = "Campo '%s' não pode ser modificado";

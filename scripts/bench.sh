@@ -14,4 +14,11 @@ if [[ " $* " != *" --pg "* && " $* " != *" --data-only "* ]]; then
     trap '"$here/scripts/pg-server.sh" stop "$TRASLADO_PG_DIR"' EXIT
     args+=(--pg "$TRASLADO_PG_CONNINFO")
 fi
+# A private MariaDB server for the MariaDB runs, unless --mariadb names one's socket.
+if [[ " $* " != *" --mariadb "* && " $* " != *" --data-only "* ]]; then
+    eval "$("$here/scripts/mariadb-server.sh" start)"
+    trap '"$here/scripts/mariadb-server.sh" stop "$TRASLADO_MARIADB_DIR"; [ -z "${TRASLADO_PG_DIR:-}" ] || "$here/scripts/pg-server.sh" stop "$TRASLADO_PG_DIR"' EXIT
+    export MYSQL_PWD="$TRASLADO_MARIADB_PASSWORD"
+    args+=(--mariadb "$TRASLADO_MARIADB_SOCKET")
+fi
 "$build/bench/traslado-bench" "${args[@]}"

@@ -7,13 +7,14 @@ set -euo pipefail
 
 program_packages=(
     build-essential cmake pkg-config
-    libsqlite3-dev libpq-dev
+    libsqlite3-dev libpq-dev libmariadb-dev
     qt6-base-dev libgl-dev libxcb1-dev
     fonts-dejavu-core sqlite3
 )
 test_packages=(
     libgtest-dev
     postgresql postgresql-client
+    mariadb-server-core mariadb-client-core
     clang libclang-rt-14-dev
     xvfb xdotool x11-apps imagemagick
     openbox x11-utils

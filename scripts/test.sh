@@ -17,6 +17,10 @@ pg2_exports="$("$here/scripts/pg-server.sh" start --timezone Asia/Tokyo --prefix
     --password-file "$TRASLADO_PG_DIR/password")"
 eval "$pg2_exports"
 trap '"$here/scripts/pg-server.sh" stop "$TRASLADO_PG2_DIR"; "$here/scripts/pg-server.sh" stop "$TRASLADO_PG_DIR"' EXIT
+# A private MariaDB server beside them.
+mariadb_exports="$("$here/scripts/mariadb-server.sh" start)"
+eval "$mariadb_exports"
+trap '"$here/scripts/mariadb-server.sh" stop "$TRASLADO_MARIADB_DIR"; "$here/scripts/pg-server.sh" stop "$TRASLADO_PG2_DIR"; "$here/scripts/pg-server.sh" stop "$TRASLADO_PG_DIR"' EXIT
 
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" "$@"

@@ -3,6 +3,7 @@
 #include "dbaccess/Engine.h"
 #include "dbaccess/dbase/DbaseFormat.h"
 #include "dbaccess/folder/FolderDriver.h"
+#include "dbaccess/mariadb/MariaDriver.h"
 #include "dbaccess/paradox/ParadoxFormat.h"
 #include "dbaccess/postgresql/PgDriver.h"
 #include "dbaccess/sqlite/SqliteDriver.h"
@@ -15,6 +16,9 @@ void RegisterDrivers() {
     // opening a name without extension that files of two formats share.
     Engine().RegisterDriver("STANDARD", folder::MakeFolderDriver({paradox::ParadoxFormat(), dbase::DbaseFormat()}));
     Engine().RegisterDriver("POSTGRESQL", postgresql::MakePostgresDriver());
+    // MariaDB and MySQL servers, by either name.
+    Engine().RegisterDriver("MYSQL", mariadb::MakeMariaDriver());
+    Engine().RegisterDriver("MARIADB", mariadb::MakeMariaDriver());
 }
 
 }  // namespace dbaccess

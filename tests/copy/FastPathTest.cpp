@@ -11,6 +11,7 @@
 #include "dbaccess/Engine.h"
 #include "support/CopyCounter.h"
 #include "support/DbfWriter.h"
+#include "support/MariaTestSupport.h"
 #include "support/TestSupport.h"
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -136,6 +137,47 @@ TEST(FastPath, SqliteRandomTablesGiveThePlainWaysRowsAndMessages) {
     // The comparison means something only when both outcomes turn up.
     EXPECT_GT(failures, 10);
     EXPECT_LT(failures, 35);
+}
+
+// Into a MariaDB server the rows go many to a statement, each batch after a
+// savepoint and replayed row by row when refused; the plain way sends each row
+// by itself. Both leave the same rows and show the same message.
+TEST(FastPath, MariaDestinationsGiveThePlainWaysRowsAndMessages) {
+    const char* destination =
+        "CREATE TABLE dst (id int PRIMARY KEY, i int NOT NULL, big bigint, f int, n decimal(12,2), s varchar(5), "
+        "t text, d date, tm time, dt datetime(6), b bit(1), bl blob, si int, mi varchar(4), u int UNIQUE, "
+        "c int CHECK (c <> 7), g int AS (c * 2) VIRTUAL, pd varchar(3) DEFAULT 'pd', dv int DEFAULT 5);"
+        "INSERT INTO dst (id, i) VALUES (900, 1), (901, 2)";
+    int failures = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const double faults = seed % 4 == 0 ? 0.0 : 0.0004 * (seed % 5 + 1);
+        const std::string source = RandomSource(random, 700 + static_cast<int>(seed) * 37, faults);
+        TOutcome outcomes[2];
+        testsupport::TMariaDatabase maria;
+        for (bool plain : {true, false}) {
+            TPlainPaths paths(plain);
+            TCopyHarness harness;
+            testsupport::UseAliases(harness.dir / "aliases.ini", "[ORI]\nTYPE=SQLITE\nPATH=" +
+                                                                   (harness.dir / "ori.db").string() +
+                                                                   "\n[MARIA]\n" + maria.AliasEntries());
+            harness.ori.Exec(source);
+            maria.Exec("DROP TABLE IF EXISTS dst");
+            maria.Exec(destination);
+            for (int press = 0; press < 2; ++press) {
+                harness.Copy("src", "dst", "MARIA");
+                outcomes[plain].messages.insert(outcomes[plain].messages.end(), harness.messages.begin(),
+                                                harness.messages.end());
+            }
+            harness.DbDes.Close();
+            outcomes[plain].rows = maria.Query("SELECT * FROM dst ORDER BY id");
+        }
+        EXPECT_EQ(outcomes[false], outcomes[true]);
+        if (outcomes[true].messages.front() != "Cópia de dados executada com sucesso.") ++failures;
+    }
+    EXPECT_GT(failures, 2);
+    EXPECT_LT(failures, 12);
 }
 
 // dBASE sources read ahead too: values that fail to read at random rows.

@@ -10,6 +10,7 @@
 #include "dbaccess/Database.h"
 #include "dbaccess/Table.h"
 #include "support/DbfWriter.h"
+#include "support/MariaTestSupport.h"
 #include "support/PgTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -52,6 +53,22 @@ std::function<std::string(const std::filesystem::path&)> Postgres(const std::str
         database.Exec(sql);
         return database.AliasEntries();
     };
+}
+
+std::function<std::string(const std::filesystem::path&)> Maria(const std::string& sql) {
+    return [sql](const std::filesystem::path&) {
+        static std::vector<std::unique_ptr<testsupport::TMariaDatabase>> databases;
+        auto& database = *databases.emplace_back(std::make_unique<testsupport::TMariaDatabase>());
+        database.Exec(sql);
+        return database.AliasEntries();
+    };
+}
+
+// A thousand rows into a MariaDB table "t" of the given engine.
+std::string MariaThousandRows(const std::string& engine) {
+    return "CREATE TABLE t (id int PRIMARY KEY, nome text) ENGINE=" + engine +
+           "; INSERT INTO t WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+           "SELECT i, concat('linha ', i) FROM n; ANALYZE TABLE t";
 }
 
 std::function<std::string(const std::filesystem::path&)> Dbase(int live, int deleted) {
@@ -121,6 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Sqlite("CREATE TABLE t (id INTEGER PRIMARY KEY, nome TEXT); ANALYZE;"
                              "INSERT INTO t VALUES (1, 'um')"),
                       1, std::nullopt},
+        // InnoDB's count is an estimate from sampled pages; MyISAM keeps the exact one.
+        TEstimateCase{"MariaInnodbGivesItsEstimate", Maria(MariaThousandRows("InnoDB")), 1000, 1000, 200},
+        TEstimateCase{"MariaMyisamGivesItsCount", Maria(MariaThousandRows("MyISAM")), 1000, 1000},
         TEstimateCase{"PostgresNeverAnalyzedHasNone", Postgres(kPgTable + kPgThousandRows), 1000, std::nullopt},
         TEstimateCase{"PostgresAnalyzedGivesItsCount", Postgres(kPgTable + kPgThousandRows + "ANALYZE t;"), 1000, 1000},
         // The planner scales the last count by the pages the table has now.
