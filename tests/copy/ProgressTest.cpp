@@ -125,19 +125,22 @@ TEST(CopyProgress, EveryPhaseIsToldAndThePaceCountsOnlyTheRows) {
 }
 
 TEST(CopyProgress, AStopWhileEmptyingCopiesNoRow) {
-    TSlowSource harness;
-    FillBigDestination(harness);
-    std::vector<copy::TCopyProgress> reports;
-    harness.onProgress = [&](const copy::TCopyProgress& progress) {
-        reports.push_back(progress);
-        return false;
-    };
-    harness.CopySlowly();
-    EXPECT_EQ(harness.messages, std::vector<std::string>{kCancelled});
-    ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.front().phase, copy::cpEmptying);
-    for (const copy::TCopyProgress& report : reports) EXPECT_EQ(report.rowsCopied, 0);
-    EXPECT_EQ(harness.des.Scalar("SELECT count(*) FROM dst"), "1499003");
+    // Row by row from a slow source, and SQLite copying whole records by itself.
+    for (const char* sourceAlias : {"LENTO", "ORI"}) {
+        TSlowSource harness;
+        FillBigDestination(harness);
+        std::vector<copy::TCopyProgress> reports;
+        harness.onProgress = [&](const copy::TCopyProgress& progress) {
+            reports.push_back(progress);
+            return false;
+        };
+        harness.TCopyViewStub::Copy(sourceAlias, "src", "DES", "dst");
+        EXPECT_EQ(harness.messages, std::vector<std::string>{kCancelled}) << sourceAlias;
+        ASSERT_FALSE(reports.empty()) << sourceAlias;
+        EXPECT_EQ(reports.front().phase, copy::cpEmptying) << sourceAlias;
+        for (const copy::TCopyProgress& report : reports) EXPECT_EQ(report.rowsCopied, 0) << sourceAlias;
+        EXPECT_EQ(harness.des.Scalar("SELECT count(*) FROM dst"), "1499003") << sourceAlias;
+    }
 }
 
 TEST(CopyProgress, AStopAmongFastRowsLeavesOnlyTheOldRows) {

@@ -13,10 +13,12 @@ pictures="${2:-}"
 start_display
 
 # Small pages make SQLite's emptying of the table long: seconds for these rows.
+# The source's rows take seconds too, so that the close below lands before the
+# commit however long the emptying took: a commit under way goes through.
 rows=9000000
 shape="(id INTEGER PRIMARY KEY, nome VARCHAR(40))"
 sqlite3 "$session_dir/origem.db" "CREATE TABLE grande $shape;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000000)
 INSERT INTO grande SELECT i, 'nova ' || i FROM n;"
 sqlite3 "$session_dir/destino.db" "PRAGMA page_size = 512; CREATE TABLE grande $shape;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $rows)
