@@ -18,5 +18,11 @@ pg2_exports="$("$here/scripts/pg-server.sh" start --timezone Asia/Tokyo --prefix
 eval "$pg2_exports"
 trap '"$here/scripts/pg-server.sh" stop "$TRASLADO_PG2_DIR"; "$here/scripts/pg-server.sh" stop "$TRASLADO_PG_DIR"' EXIT
 
+# A private Firebird server; its exports also point this run's embedded engine
+# at the server's configuration and locks.
+fb_exports="$("$here/scripts/firebird-server.sh" start)"
+eval "$fb_exports"
+trap '"$here/scripts/firebird-server.sh" stop "$TRASLADO_FB_DIR"; "$here/scripts/pg-server.sh" stop "$TRASLADO_PG2_DIR"; "$here/scripts/pg-server.sh" stop "$TRASLADO_PG_DIR"' EXIT
+
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" "$@"
