@@ -36,6 +36,8 @@ inline constexpr const char* kLocalIsolation =
     "O nível de isolamento da transação deve ser dirty read para os banco de dados locais";
 inline constexpr const char* kTransactionActive = "Uma transação já está ativa";
 inline constexpr const char* kNoTransaction = "Nenhuma transação está ativa";
+// A database server that did not answer a connect: the server, its port, and the seconds waited.
+inline constexpr const char* kServerConnectTimeout = "O servidor %s (porta %s) não respondeu em %s segundos";
 
 // Field texts.
 inline constexpr const char* kFieldReadOnly = "Campo '%s' não pode ser modificado";

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "dbaccess/Messages.h"
+
 // The PostgreSQL driver's own texts; everything else it shows is the server's.
 namespace dbaccess::postgresql::msg {
 
 inline constexpr const char* kCommitRolledBack =
     "O servidor desfez a transação em vez de confirmá-la: nenhuma alteração foi gravada";
-// The server, its port, and the seconds waited.
-inline constexpr const char* kConnectTimeout = "O servidor %s (porta %s) não respondeu em %s segundos";
+inline constexpr const char* kConnectTimeout = dbaccess::msg::kServerConnectTimeout;
 // The server, its port, and the seconds waited without a byte in the middle of a command.
 inline constexpr const char* kServerSilent =
     "A conexão com o servidor %s (porta %s) foi perdida: ele não respondeu em %s segundos";
