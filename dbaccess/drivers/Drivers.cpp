@@ -2,6 +2,7 @@
 
 #include "dbaccess/Engine.h"
 #include "dbaccess/dbase/DbaseFormat.h"
+#include "dbaccess/firebird/FbDriver.h"
 #include "dbaccess/folder/FolderDriver.h"
 #include "dbaccess/postgresql/PgDriver.h"
 #include "dbaccess/sqlite/SqliteDriver.h"
@@ -14,6 +15,9 @@ void RegisterDrivers() {
     // opening a name without extension that files of two formats share.
     Engine().RegisterDriver("STANDARD", folder::MakeFolderDriver({dbase::DbaseFormat()}));
     Engine().RegisterDriver("POSTGRESQL", postgresql::MakePostgresDriver());
+    // INTRBASE is the name older configurations give the same server.
+    Engine().RegisterDriver("FIREBIRD", firebird::MakeFirebirdDriver());
+    Engine().RegisterDriver("INTRBASE", firebird::MakeFirebirdDriver());
 }
 
 }  // namespace dbaccess
