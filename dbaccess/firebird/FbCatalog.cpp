@@ -149,7 +149,7 @@ std::string FindTable(TFbSession& session, const std::string& typedName) {
 std::vector<TFbColumn> ReadColumns(TFbSession& session, const std::string& relation) {
     TCatalogQuery query(
         session,
-        "SELECT rf.RDB$FIELD_NAME, f.RDB$FIELD_TYPE, COALESCE(f.RDB$FIELD_SUB_TYPE, 0), "
+        "SELECT rf.RDB$FIELD_NAME, IIF(f.RDB$DIMENSIONS IS NULL, f.RDB$FIELD_TYPE, 0), COALESCE(f.RDB$FIELD_SUB_TYPE, 0), "
         "COALESCE(f.RDB$FIELD_SCALE, 0), COALESCE(f.RDB$CHARACTER_LENGTH, 0), f.RDB$FIELD_LENGTH, "
         "COALESCE(f.RDB$CHARACTER_SET_ID, 0), COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0), "
         "IIF(rf.RDB$DEFAULT_SOURCE IS NULL AND f.RDB$DEFAULT_SOURCE IS NULL AND rf.RDB$IDENTITY_TYPE IS NULL, 0, 1), "
@@ -161,6 +161,7 @@ std::vector<TFbColumn> ReadColumns(TFbSession& session, const std::string& relat
         "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
         "WHERE rf.RDB$RELATION_NAME = ? ORDER BY rf.RDB$FIELD_POSITION",
         relation);
+    // An array's type is its elements': it stands for a type of its own, 0.
     std::vector<TFbColumn> columns;
     while (query.Next()) {
         TFbColumn column;

@@ -63,6 +63,7 @@ TFbType MapFbType(int fieldType, int subType, int scale, int characterLength, in
     if (!row) return {ftBlob, 0, vrUnknown};
     TFbType mapped{row->type, 0, row->rule};
     if (scale < 0 && (fieldType == ctSmallint || fieldType == ctInteger || fieldType == ctBigint)) {
+        mapped.type = row->whenScaled;
         mapped.rule = vrScaled;
         mapped.exactDecimals = true;
         if (-scale <= kBcdPlaces) {

@@ -181,7 +181,9 @@ std::int64_t IntegerOf(const TVariant& value) {
 
 // Whether a single-precision number shows the same shortest digits as the double.
 bool FitsReal(double value) {
-    if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+    // The largest single's shortest text reads as a double a little above it,
+    // which still narrows to it; far beyond, narrowing would be undefined.
+    if (!(std::fabs(value) < 2 * static_cast<double>(std::numeric_limits<float>::max()))) return false;
     char wide[32];
     char narrow[32];
     auto wideEnd = std::to_chars(wide, wide + sizeof wide, value).ptr;

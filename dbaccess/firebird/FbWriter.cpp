@@ -102,6 +102,12 @@ void TFbWriter::Execute(TPrepared& prepared, Firebird::ITransaction* transaction
 }
 
 void TFbWriter::Insert(const TWrittenColumns& written, std::vector<TVariant>& row) {
+    // A type the driver does not know takes no value, whatever a statement for it would say.
+    for (std::size_t column = 0; column < m_columns.size(); ++column) {
+        if (written.Contains(column) && m_columns[column].rule == vrUnknown && !IsNull(row[column])) {
+            CheckValue(m_columns[column], {}, row[column]);
+        }
+    }
     if (m_single.statement == nullptr || !(written == m_written)) {
         Finish();
         PrepareFor(written);

@@ -12,6 +12,7 @@
 #include "bench/PeakMemory.h"
 #include "copy/CopyRun.h"
 #include "dbaccess/Engine.h"
+#include "support/CopyProcess.h"
 #include "support/CopyView.h"
 #include "support/PgTestSupport.h"
 #include "support/TestSupport.h"
@@ -21,83 +22,12 @@ extern char** environ;
 using namespace dbaccess;
 using testsupport::kCopied;
 using testsupport::kCopyFailed;
+using testsupport::TCopyProcess;
 using testsupport::TPgCopyView;
 
 namespace {
 
 constexpr const char* kOutOfRange = "Erro ao tentar copiar dados: Valor do campo 'v' está fora de faixa";
-
-// Another copy of the program in a process of its own (copy_once), on the
-// aliases of this process. It keeps its tables open until this goes.
-class TCopyProcess {
-public:
-    TCopyProcess(const std::string& sourceAlias, const std::string& sourceTable, const std::string& destinationAlias,
-                 const std::string& destinationTable) {
-        int input[2];
-        int output[2];
-        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        std::vector<std::string> args = {TRASLADO_COPY_ONCE, sourceAlias, sourceTable, destinationAlias,
-                                         destinationTable};
-        std::vector<char*> argv;
-        for (auto& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        int rc = posix_spawn(&m_pid, TRASLADO_COPY_ONCE, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(input[0]);
-        close(output[1]);
-        m_input = input[1];
-        m_output = output[0];
-        if (rc != 0) {
-            close(m_input);
-            close(m_output);
-            throw std::runtime_error("cannot run " + std::string(TRASLADO_COPY_ONCE));
-        }
-    }
-    ~TCopyProcess() {
-        close(m_input);  // the end of its input ends it
-        int status = 0;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, &status, 0);
-                ADD_FAILURE() << "copy_once did not end";
-                break;
-            }
-            usleep(10000);
-        }
-        close(m_output);
-    }
-    TCopyProcess(const TCopyProcess&) = delete;
-    TCopyProcess& operator=(const TCopyProcess&) = delete;
-
-    // The one message its copy showed; a generous limit keeps a hang from hanging the test.
-    std::string Message() {
-        std::string text;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (text.empty() || text.back() != '\n') {
-            auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd ready{m_output, POLLIN, 0};
-            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return "(no message)";
-            char buffer[256];
-            ssize_t got = read(m_output, buffer, sizeof buffer);
-            if (got <= 0) return "(ended without a message) " + text;
-            text.append(buffer, static_cast<std::size_t>(got));
-        }
-        text.pop_back();
-        return text;
-    }
-
-private:
-    pid_t m_pid = 0;
-    int m_input = -1;
-    int m_output = -1;
-};
 
 constexpr const char* kDestinationInUse = "Erro ao tentar Abrir Tabelas selecionadas: Tabela em uso: 'alvo'";
 
@@ -554,8 +484,8 @@ TEST(PgCopy, TwoProgramsCopyingIntoOneTableLeaveOneSourcesRows) {
     const std::string sources = "SELECT origem, count(*) FROM alvo GROUP BY origem";
     using TRows = std::vector<std::vector<std::string>>;
 
-    auto a = std::make_unique<TCopyProcess>("ORI", "fonte_a", "DES", "alvo");
-    auto b = std::make_unique<TCopyProcess>("ORI", "fonte_b", "DES", "alvo");
+    auto a = std::make_unique<TCopyProcess>(TRASLADO_COPY_ONCE, "ORI", "fonte_a", "DES", "alvo");
+    auto b = std::make_unique<TCopyProcess>(TRASLADO_COPY_ONCE, "ORI", "fonte_b", "DES", "alvo");
     const std::string fromA = a->Message();
     const std::string fromB = b->Message();
     ASSERT_TRUE((fromA == kCopied && fromB == kDestinationInUse) || (fromA == kDestinationInUse && fromB == kCopied))
@@ -571,9 +501,9 @@ TEST(PgCopy, TwoProgramsCopyingIntoOneTableLeaveOneSourcesRows) {
     EXPECT_EQ(view.des.Query(sources), (TRows{{"C", "20000"}}));
 
     // Closing the table gives it up, with the connection still there.
-    EXPECT_EQ(TCopyProcess("ORI", "fonte_a", "DES", "alvo").Message(), kDestinationInUse);
+    EXPECT_EQ(TCopyProcess(TRASLADO_COPY_ONCE, "ORI", "fonte_a", "DES", "alvo").Message(), kDestinationInUse);
     view.TabDes.Close();
-    EXPECT_EQ(TCopyProcess("ORI", "fonte_a", "DES", "alvo").Message(), kCopied);
+    EXPECT_EQ(TCopyProcess(TRASLADO_COPY_ONCE, "ORI", "fonte_a", "DES", "alvo").Message(), kCopied);
     EXPECT_EQ(view.des.Query(sources), (TRows{{"A", "60000"}}));
 }
 
