@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 [[noreturn]] void Usage() {
     std::fprintf(stderr,
-                 "usage: traslado-bench [--rows N] [--repeat K] [--warmup W] [--dir FOLDER] [--pg CONNINFO]\n"
+                 "usage: traslado-bench [--rows N] [--repeat K] [--warmup W] [--dir FOLDER] [--pg CONNINFO] [--fb HOST/PORT]\n"
                  "       traslado-bench --data-only --dir FOLDER [--rows N]\n"
                  "  --repeat K   counted pairs of reference and our copy (default 5)\n"
                  "  --warmup W   pairs run first and not counted (default 1)\n"
@@ -51,6 +51,8 @@ bench::TOptions ParseOptions(int argc, char** argv) {
             options.folder = argv[++i];
         } else if (arg == "--pg" && hasValue) {
             options.pgConninfo = argv[++i];
+        } else if (arg == "--fb" && hasValue) {
+            options.firebirdServer = argv[++i];
         } else if (arg == "--data-only") {
             options.dataOnly = true;
         } else {
@@ -113,6 +115,7 @@ int main(int argc, char** argv) try {
     bench::RunSqlite(options, folder);
     bench::RunDbase(options, folder);
     if (!options.pgConninfo.empty()) bench::RunPostgres(options, folder);
+    if (!options.firebirdServer.empty()) bench::RunFirebird(options, folder);
     return 0;
 } catch (const std::exception& error) {
     std::fprintf(stderr, "traslado-bench: %s\n", error.what());
