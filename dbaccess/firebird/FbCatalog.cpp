@@ -176,6 +176,7 @@ std::vector<TFbColumn> ReadColumns(TFbSession& session, const std::string& relat
         column.rule = mapped.rule;
         const bool computed = query.Integer(9) != 0;
         column.def.readOnly = computed;
+        column.hasDefault = query.Integer(8) != 0;
         column.def.required = query.Integer(7) != 0 && query.Integer(8) == 0 && !computed;
         column.keyPosition = static_cast<int>(query.Integer(10));
         columns.push_back(std::move(column));

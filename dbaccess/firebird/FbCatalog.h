@@ -16,6 +16,8 @@ struct TFbColumn {
     TFieldDef def;
     TFbValueRule rule = vrOwnKind;
     int charset = 0;  // RDB$CHARACTER_SET_ID of a text column
+    // Whether a row that does not write it gets something other than null.
+    bool hasDefault = false;
     // Its place in the primary key, from 1; 0 outside it.
     int keyPosition = 0;
 };

@@ -11,9 +11,13 @@ namespace dbaccess::firebird {
 namespace {
 
 // Rows of one block, and what one statement can hold: the server takes at
-// most 64 KB of text and of parameters.
+// most 64 KB of text and of parameters, and takes longer to prepare a block
+// the more parameters it has.
 constexpr std::size_t kBlockRows = 128;
+constexpr std::size_t kBlockParameters = 1000;
 constexpr std::size_t kStatementBytes = 60000;
+// Sets of sent columns whose statements stay prepared.
+constexpr std::size_t kPreparedSets = 8;
 
 }  // namespace
 
@@ -24,6 +28,13 @@ TFbWriter::TFbWriter(std::shared_ptr<TFbSession> session, std::string relation, 
       m_shownName(std::move(shownName)),
       m_columns(columns),
       m_plain(options.plainPaths) {
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        const TFbColumn& column = m_columns[i];
+        // An array takes no parameter of its type in a block: it is sent only when written (and refused).
+        if (!column.def.readOnly && !column.hasDefault && column.rule != vrUnknown) {
+            m_alwaysSent.push_back(static_cast<int>(i));
+        }
+    }
     m_session->Register(*this);
 }
 
@@ -31,7 +42,7 @@ TFbWriter::~TFbWriter() {
     m_session->Unregister(*this);
 }
 
-TFbWriter::TPrepared TFbWriter::Prepare(const std::string& sql) {
+TFbWriter::TPrepared TFbWriter::PrepareStatement(const std::string& sql) {
     TPrepared prepared;
     TFbStatus status;
     Firebird::ITransaction* transaction = m_session->ReadTransaction();
@@ -46,38 +57,35 @@ TFbWriter::TPrepared TFbWriter::Prepare(const std::string& sql) {
     return prepared;
 }
 
-void TFbWriter::PrepareFor(const TWrittenColumns& written) {
-    m_written = written;
-    m_writtenColumns.clear();
-    for (std::size_t i = 0; i < written.ColumnCount(); ++i) {
-        if (written.Contains(i)) m_writtenColumns.push_back(static_cast<int>(i));
+std::unique_ptr<TFbWriter::TStatements> TFbWriter::Prepare(const TWrittenColumns& sent) {
+    auto statements = std::make_unique<TStatements>();
+    statements->sent = sent;
+    for (std::size_t i = 0; i < sent.ColumnCount(); ++i) {
+        if (sent.Contains(i)) statements->columns.push_back(static_cast<int>(i));
     }
+    const std::vector<int>& columns = statements->columns;
     const std::string table = QuoteIdentifier(m_relation);
     std::string names;
     std::string marks;
-    for (int column : m_writtenColumns) {
-        if (!names.empty()) {
-            names += ", ";
-            marks += ", ";
-        }
-        names += QuoteIdentifier(m_columns[static_cast<std::size_t>(column)].def.name);
-        marks += "?";
+    for (int column : columns) {
+        names += (names.empty() ? "" : ", ") + QuoteIdentifier(m_columns[static_cast<std::size_t>(column)].def.name);
+        marks += marks.empty() ? "?" : ", ?";
     }
     const std::string insert = "INSERT INTO " + table + (names.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (");
-    m_single = Prepare(insert + (names.empty() ? "" : marks + ")"));
-    m_blockRows = 0;
-    m_block = {};
-    if (m_plain || names.empty()) return;
+    statements->single = PrepareStatement(insert + (names.empty() ? "" : marks + ")"));
+    if (m_plain || names.empty()) return statements;
 
     // As many rows as the limits let one statement hold.
     std::string declarations;
     std::string body;
     std::size_t rows = 0;
-    const std::size_t limit = std::min(kBlockRows, kStatementBytes / std::max<std::size_t>(m_single.message.size(), 1));
+    const std::size_t limit =
+        std::min({kBlockRows, kBlockParameters / columns.size(),
+                  kStatementBytes / std::max<std::size_t>(statements->single.message.size(), 1)});
     while (rows < limit) {
         std::string rowDeclarations;
         std::string values;
-        for (int column : m_writtenColumns) {
+        for (int column : columns) {
             const std::string parameter = "P" + std::to_string(rows) + "_" + std::to_string(column);
             rowDeclarations += (rowDeclarations.empty() ? "" : ", ") + parameter + " TYPE OF COLUMN " + table + "." +
                                QuoteIdentifier(m_columns[static_cast<std::size_t>(column)].def.name) + " = ?";
@@ -89,16 +97,24 @@ void TFbWriter::PrepareFor(const TWrittenColumns& written) {
         body += statement;
         ++rows;
     }
-    if (rows < 2) return;
-    m_block = Prepare("EXECUTE BLOCK (" + declarations + ") AS BEGIN\n" + body + "END");
-    m_blockRows = rows;
+    if (rows < 2) return statements;
+    statements->block = PrepareStatement("EXECUTE BLOCK (" + declarations + ") AS BEGIN\n" + body + "END");
+    statements->blockRows = rows;
+    return statements;
 }
 
-void TFbWriter::Execute(TPrepared& prepared, Firebird::ITransaction* transaction) {
-    TFbStatus status;
-    prepared.statement->execute(&status, transaction, prepared.parameters.get(), prepared.message.data(), nullptr,
-                                nullptr);
-    status.Check(m_shownName);
+TFbWriter::TStatements& TFbWriter::StatementsFor(const TWrittenColumns& sent) {
+    for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it) {
+        if ((*it)->sent == sent) {
+            // The latest used goes last, so that the one dropped is the one used longest ago.
+            std::rotate(it, it + 1, m_prepared.end());
+            return *m_prepared.back();
+        }
+    }
+    auto statements = Prepare(sent);
+    if (m_prepared.size() == kPreparedSets) m_prepared.erase(m_prepared.begin());
+    m_prepared.push_back(std::move(statements));
+    return *m_prepared.back();
 }
 
 void TFbWriter::Insert(const TWrittenColumns& written, std::vector<TVariant>& row) {
@@ -108,37 +124,46 @@ void TFbWriter::Insert(const TWrittenColumns& written, std::vector<TVariant>& ro
             CheckValue(m_columns[column], {}, row[column]);
         }
     }
-    if (m_single.statement == nullptr || !(written == m_written)) {
+    m_sent = written;
+    for (int column : m_alwaysSent) m_sent.Add(static_cast<std::size_t>(column));
+    if (!m_current || !(m_current->sent == m_sent)) {
         Finish();
-        PrepareFor(written);
+        m_current = &StatementsFor(m_sent);
     }
-    std::vector<TVariant> values(m_writtenColumns.size());
-    for (std::size_t i = 0; i < m_writtenColumns.size(); ++i) {
-        const auto column = static_cast<std::size_t>(m_writtenColumns[i]);
-        CheckValue(m_columns[column], m_single.fields[i], row[column]);
+    const std::vector<int>& columns = m_current->columns;
+    std::vector<TVariant> values(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const auto column = static_cast<std::size_t>(columns[i]);
+        if (!written.Contains(column)) continue;  // a null, as the column's lack of a default gives
+        CheckValue(m_columns[column], m_current->single.fields[i], row[column]);
         std::swap(values[i], row[column]);
     }
     m_held.push_back(std::move(values));
-    if (m_blockRows == 0) {
+    if (m_current->blockRows == 0) {
         Finish();
-    } else if (m_held.size() == m_blockRows) {
+    } else if (m_held.size() == m_current->blockRows) {
         SendBlock();
     }
 }
 
-void TFbWriter::SendRows(std::size_t first, std::size_t count) {
+void TFbWriter::SendRows() {
     Firebird::ITransaction* transaction = m_session->Transaction();
     TFbRef<Firebird::ITransaction> alone;
     if (!transaction) {
         alone = m_session->StartAlone();
         transaction = alone.get();
     }
-    for (std::size_t row = first; row < first + count; ++row) {
-        for (std::size_t i = 0; i < m_writtenColumns.size(); ++i) {
-            PutValue(m_columns[static_cast<std::size_t>(m_writtenColumns[i])], m_single.fields[i], m_held[row][i],
-                     m_single.message.data(), {m_session->Attachment(), transaction});
+    TPrepared& single = m_current->single;
+    const std::vector<int>& columns = m_current->columns;
+    for (const auto& values : m_held) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            PutValue(m_columns[static_cast<std::size_t>(columns[i])], single.fields[i], values[i], single.message.data(),
+                     {m_session->Attachment(), transaction});
         }
-        Execute(m_single, transaction);
+        TFbStatus status;
+        single.statement->execute(&status, transaction, single.parameters.get(), single.message.data(), nullptr,
+                                  nullptr);
+        status.Check(m_shownName);
     }
     if (alone) TFbSession::CommitAlone(alone, m_shownName);
 }
@@ -146,16 +171,17 @@ void TFbWriter::SendRows(std::size_t first, std::size_t count) {
 void TFbWriter::SendBlock() {
     Firebird::ITransaction* transaction = m_session->Transaction();
     if (!transaction) return Finish();
-    const std::size_t width = m_writtenColumns.size();
+    TPrepared& block = m_current->block;
+    const std::vector<int>& columns = m_current->columns;
+    const std::size_t width = columns.size();
     for (std::size_t row = 0; row < m_held.size(); ++row) {
         for (std::size_t i = 0; i < width; ++i) {
-            PutValue(m_columns[static_cast<std::size_t>(m_writtenColumns[i])], m_block.fields[row * width + i],
-                     m_held[row][i], m_block.message.data(), {m_session->Attachment(), transaction});
+            PutValue(m_columns[static_cast<std::size_t>(columns[i])], block.fields[row * width + i], m_held[row][i],
+                     block.message.data(), {m_session->Attachment(), transaction});
         }
     }
     TFbStatus status;
-    m_block.statement->execute(&status, transaction, m_block.parameters.get(), m_block.message.data(), nullptr,
-                               nullptr);
+    block.statement->execute(&status, transaction, block.parameters.get(), block.message.data(), nullptr, nullptr);
     if (status.Failed()) {
         // Nothing of the block stayed: its rows go again one by one, and the first refused one tells why.
         if (IsConnectionLost(status)) status.Check(m_shownName);
@@ -169,7 +195,7 @@ void TFbWriter::SendBlock() {
 void TFbWriter::Finish() {
     if (m_held.empty()) return;
     try {
-        SendRows(0, m_held.size());
+        SendRows();
     } catch (...) {
         m_held.clear();
         throw;

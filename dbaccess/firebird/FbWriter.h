@@ -40,24 +40,33 @@ private:
         std::vector<TFbField> fields;
         std::vector<unsigned char> message;
     };
-    // The single-row INSERT and the block for the written columns now in use.
-    void PrepareFor(const TWrittenColumns& written);
-    TPrepared Prepare(const std::string& sql);
-    void SendRows(std::size_t first, std::size_t count);
+    // The statements for one set of sent columns.
+    struct TStatements {
+        TWrittenColumns sent;
+        std::vector<int> columns;  // the sent columns in table order
+        TPrepared single;          // one row's INSERT
+        TPrepared block;           // blockRows rows' EXECUTE BLOCK; none with the plain paths
+        std::size_t blockRows = 0;
+    };
+    TStatements& StatementsFor(const TWrittenColumns& sent);
+    std::unique_ptr<TStatements> Prepare(const TWrittenColumns& sent);
+    TPrepared PrepareStatement(const std::string& sql);
+    void SendRows();
     void SendBlock();
-    void Execute(TPrepared& prepared, Firebird::ITransaction* transaction);
 
     std::shared_ptr<TFbSession> m_session;
     std::string m_relation;
     std::string m_shownName;
     const std::vector<TFbColumn>& m_columns;
     bool m_plain;
-    TWrittenColumns m_written;
-    std::vector<int> m_writtenColumns;  // the written columns in table order
-    TPrepared m_single;
-    TPrepared m_block;
-    std::size_t m_blockRows = 0;
-    std::vector<std::vector<TVariant>> m_held;  // the written values of each held row
+    // The columns sent with every row: a column without a default gets a null
+    // whether it is left out or sent as one, so rows that leave out different
+    // ones of them share one statement.
+    std::vector<int> m_alwaysSent;
+    TWrittenColumns m_sent;  // of the row being inserted, kept for its buffer
+    std::vector<std::unique_ptr<TStatements>> m_prepared;  // the latest used last
+    TStatements* m_current = nullptr;  // of the rows held
+    std::vector<std::vector<TVariant>> m_held;  // the sent values of each held row
 };
 
 }  // namespace dbaccess::firebird
