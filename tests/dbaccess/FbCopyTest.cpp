@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <future>
 #include <string>
 #include <vector>
@@ -277,3 +279,51 @@ TEST(FbCopy, AConnectionLostMidCopyLeavesTheOldRows) {
     EXPECT_EQ(view.fb.Scalar("SELECT CAST(LIST(ID || ':' || NOME) AS VARCHAR(2000)) FROM ALVO"), "1:velho");
 }
 
+
+// Another session that locks rows of the table, and keeps its transaction
+// open until it goes.
+class TLockingSession {
+public:
+    TLockingSession(const TFbDatabase& database, const std::string& table) {
+        const auto& server = testsupport::TFbServer::Get();
+        m_isql = popen(("isql-fb -q -user " + server.user + " -password " + server.password + " " + server.host + "/" +
+                        server.port + ":" + database.Path() + " >/dev/null 2>&1")
+                           .c_str(),
+                       "w");
+        if (!m_isql) throw std::runtime_error("cannot run isql-fb");
+        std::fputs(("SELECT * FROM " + table + " WITH LOCK;\n").c_str(), m_isql);
+        std::fflush(m_isql);
+        sleep(1);
+    }
+    ~TLockingSession() {
+        std::fputs("ROLLBACK;\n", m_isql);
+        pclose(m_isql);
+    }
+
+private:
+    FILE* m_isql;
+};
+
+TEST(FbCopy, ATableAnotherSessionLocksIsInUseWithoutAWait) {
+    TFbCopyView view;
+    view.lite.Exec("CREATE TABLE fonte (id INTEGER PRIMARY KEY, nome VARCHAR(10))");
+    view.lite.Exec("INSERT INTO fonte VALUES (1, 'um')");
+    view.fb.Exec("CREATE TABLE ALVO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10)); INSERT INTO ALVO VALUES (9, 'velho');");
+    {
+        // Opening the table meets the other session's lock at once.
+        TLockingSession other(view.fb, "ALVO");
+        EXPECT_EQ(view.Copy("LITE", "fonte", "FB", "alvo"),
+                  "Erro ao tentar Abrir Tabelas selecionadas: Tabela em uso: 'ALVO'");
+    }
+    EXPECT_EQ(view.Copy("LITE", "fonte", "FB", "alvo"), kCopied);
+    {
+        // A table already open: the copy's transaction cannot reserve it.
+        TLockingSession other(view.fb, "ALVO");
+        auto started = std::chrono::steady_clock::now();
+        std::string message = view.Copy("LITE", "fonte", "FB", "alvo");
+        auto waited = std::chrono::steady_clock::now() - started;
+        EXPECT_NE(message.find("Tabela em uso: 'ALVO'"), std::string::npos) << message;
+        EXPECT_LT(waited, std::chrono::seconds(6));
+    }
+    EXPECT_EQ(view.fb.Scalar("SELECT CAST(LIST(ID || ':' || NOME) AS VARCHAR(2000)) FROM ALVO"), "1:um");
+}
