@@ -20,8 +20,8 @@ public:
     TCatalogQuery(TFbSession& session, const std::string& sql, const std::string& parameter = {}) {
         TFbStatus status;
         Firebird::ITransaction* transaction = session.ReadTransaction();
-        m_statement.reset(session.Attachment()->prepare(
-            &status, transaction, static_cast<unsigned>(sql.size()), sql.c_str(), SQL_DIALECT_V6, 0));
+        m_statement.reset(session.Attachment()->prepare(&status, transaction, static_cast<unsigned>(sql.size()),
+                                                        sql.c_str(), SQL_DIALECT_V6, 0));
         status.Check();
         m_out.reset(m_statement->getOutputMetadata(&status));
         status.Check();
@@ -43,7 +43,7 @@ public:
             std::memset(&inRow[in->getNullOffset(&status, 0)], 0, 2);
         }
         m_cursor.reset(m_statement->openCursor(&status, transaction, in.get(), inRow.empty() ? nullptr : inRow.data(),
-                                             m_out.get(), 0));
+                                               m_out.get(), 0));
         status.Check();
     }
     ~TCatalogQuery() {
@@ -149,7 +149,8 @@ std::string FindTable(TFbSession& session, const std::string& typedName) {
 std::vector<TFbColumn> ReadColumns(TFbSession& session, const std::string& relation) {
     TCatalogQuery query(
         session,
-        "SELECT rf.RDB$FIELD_NAME, IIF(f.RDB$DIMENSIONS IS NULL, f.RDB$FIELD_TYPE, 0), COALESCE(f.RDB$FIELD_SUB_TYPE, 0), "
+        "SELECT rf.RDB$FIELD_NAME, IIF(f.RDB$DIMENSIONS IS NULL, f.RDB$FIELD_TYPE, 0), COALESCE(f.RDB$FIELD_SUB_TYPE, "
+        "0), "
         "COALESCE(f.RDB$FIELD_SCALE, 0), COALESCE(f.RDB$CHARACTER_LENGTH, 0), f.RDB$FIELD_LENGTH, "
         "COALESCE(f.RDB$CHARACTER_SET_ID, 0), COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0), "
         "IIF(rf.RDB$DEFAULT_SOURCE IS NULL AND f.RDB$DEFAULT_SOURCE IS NULL AND rf.RDB$IDENTITY_TYPE IS NULL, 0, 1), "

@@ -76,11 +76,12 @@ public:
         TFbRef<Firebird::IAttachment> attachment(Master()->getDispatcher()->attachDatabase(
             &status, name.c_str(), dpb->getBufferLength(&status), dpb->getBuffer(&status)));
         if (status.Failed()) {
-            bool timedOut = remote && std::chrono::steady_clock::now() - started >= std::chrono::seconds(kConnectSeconds);
+            bool timedOut =
+                remote && std::chrono::steady_clock::now() - started >= std::chrono::seconds(kConnectSeconds);
             if (timedOut) {
-                throw EDatabaseError(Format(dbaccess::msg::kServerConnectTimeout,
-                                            {*server, port && !port->empty() ? *port : "3050",
-                                             std::to_string(kConnectSeconds)}));
+                throw EDatabaseError(
+                    Format(dbaccess::msg::kServerConnectTimeout,
+                           {*server, port && !port->empty() ? *port : "3050", std::to_string(kConnectSeconds)}));
             }
             status.Check();
         }

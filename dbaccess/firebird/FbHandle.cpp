@@ -32,8 +32,8 @@ bool TFbStatus::Has(long code) const {
 
 std::string TFbStatus::Text() const {
     char buffer[4096];
-    unsigned length =
-        Master()->getUtilInterface()->formatStatus(buffer, sizeof buffer, const_cast<Firebird::CheckStatusWrapper*>(&m_wrapper));
+    unsigned length = Master()->getUtilInterface()->formatStatus(buffer, sizeof buffer,
+                                                                 const_cast<Firebird::CheckStatusWrapper*>(&m_wrapper));
     std::string text(buffer, length < sizeof buffer ? length : sizeof buffer - 1);
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;

@@ -7,9 +7,9 @@ namespace dbaccess::firebird {
 TFbReader::TFbReader(std::shared_ptr<TFbSession> session, std::string sql, std::string table)
     : m_session(std::move(session)), m_sql(std::move(sql)), m_table(std::move(table)) {
     TFbStatus status;
-    m_statement.reset(m_session->Attachment()->prepare(&status, m_session->ReadTransaction(),
-                                                       static_cast<unsigned>(m_sql.size()), m_sql.c_str(),
-                                                       SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    m_statement.reset(m_session->Attachment()->prepare(
+        &status, m_session->ReadTransaction(), static_cast<unsigned>(m_sql.size()), m_sql.c_str(), SQL_DIALECT_V6,
+        Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     status.Check(m_table);
     m_out.reset(m_statement->getOutputMetadata(&status));
     status.Check();

@@ -120,8 +120,8 @@ void TFbSession::Rollback() {
 
 void TFbSession::Execute(Firebird::ITransaction* transaction, const std::string& sql, std::string_view table) {
     TFbStatus status;
-    m_attachment->execute(&status, transaction, static_cast<unsigned>(sql.size()), sql.c_str(), SQL_DIALECT_V6,
-                          nullptr, nullptr, nullptr, nullptr);
+    m_attachment->execute(&status, transaction, static_cast<unsigned>(sql.size()), sql.c_str(), SQL_DIALECT_V6, nullptr,
+                          nullptr, nullptr, nullptr);
     status.Check(table);
 }
 

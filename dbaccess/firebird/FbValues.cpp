@@ -166,9 +166,11 @@ std::optional<std::int64_t> ScaledUnits(const TFbColumn& column, const TFbField&
 bool FitsStorage(unsigned type, std::int64_t units) {
     switch (type) {
         case SQL_SHORT:
-            return units >= std::numeric_limits<std::int16_t>::min() && units <= std::numeric_limits<std::int16_t>::max();
+            return units >= std::numeric_limits<std::int16_t>::min() &&
+                   units <= std::numeric_limits<std::int16_t>::max();
         case SQL_LONG:
-            return units >= std::numeric_limits<std::int32_t>::min() && units <= std::numeric_limits<std::int32_t>::max();
+            return units >= std::numeric_limits<std::int32_t>::min() &&
+                   units <= std::numeric_limits<std::int32_t>::max();
         default:
             return true;
     }

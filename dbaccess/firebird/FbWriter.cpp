@@ -71,7 +71,8 @@ std::unique_ptr<TFbWriter::TStatements> TFbWriter::Prepare(const TWrittenColumns
         names += (names.empty() ? "" : ", ") + QuoteIdentifier(m_columns[static_cast<std::size_t>(column)].def.name);
         marks += marks.empty() ? "?" : ", ?";
     }
-    const std::string insert = "INSERT INTO " + table + (names.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (");
+    const std::string insert =
+        "INSERT INTO " + table + (names.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (");
     statements->single = PrepareStatement(insert + (names.empty() ? "" : marks + ")"));
     if (m_plain || names.empty()) return statements;
 
@@ -79,9 +80,8 @@ std::unique_ptr<TFbWriter::TStatements> TFbWriter::Prepare(const TWrittenColumns
     std::string declarations;
     std::string body;
     std::size_t rows = 0;
-    const std::size_t limit =
-        std::min({kBlockRows, kBlockParameters / columns.size(),
-                  kStatementBytes / std::max<std::size_t>(statements->single.message.size(), 1)});
+    const std::size_t limit = std::min({kBlockRows, kBlockParameters / columns.size(),
+                                        kStatementBytes / std::max<std::size_t>(statements->single.message.size(), 1)});
     while (rows < limit) {
         std::string rowDeclarations;
         std::string values;
@@ -157,8 +157,8 @@ void TFbWriter::SendRows() {
     const std::vector<int>& columns = m_current->columns;
     for (const auto& values : m_held) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            PutValue(m_columns[static_cast<std::size_t>(columns[i])], single.fields[i], values[i], single.message.data(),
-                     {m_session->Attachment(), transaction});
+            PutValue(m_columns[static_cast<std::size_t>(columns[i])], single.fields[i], values[i],
+                     single.message.data(), {m_session->Attachment(), transaction});
         }
         TFbStatus status;
         single.statement->execute(&status, transaction, single.parameters.get(), single.message.data(), nullptr,

@@ -63,10 +63,10 @@ private:
     // whether it is left out or sent as one, so rows that leave out different
     // ones of them share one statement.
     std::vector<int> m_alwaysSent;
-    TWrittenColumns m_sent;  // of the row being inserted, kept for its buffer
+    TWrittenColumns m_sent;                                // of the row being inserted, kept for its buffer
     std::vector<std::unique_ptr<TStatements>> m_prepared;  // the latest used last
-    TStatements* m_current = nullptr;  // of the rows held
-    std::vector<std::vector<TVariant>> m_held;  // the sent values of each held row
+    TStatements* m_current = nullptr;                      // of the rows held
+    std::vector<std::vector<TVariant>> m_held;             // the sent values of each held row
 };
 
 }  // namespace dbaccess::firebird

@@ -39,8 +39,8 @@ public:
         testsupport::UseAliases(dir / "aliases.ini", "[FB]\n" + fb.ServerAliasEntries() + extraEntries + "[FBE]\n" +
                                                          fb.EmbeddedAliasEntries() + extraEntries +
                                                          "[LITE]\nTYPE=SQLITE\nPATH=" + (dir / "lite.db").string() +
-                                                         "\n[VOLTA]\nTYPE=SQLITE\nPATH=" +
-                                                         (dir / "volta.db").string() + "\n");
+                                                         "\n[VOLTA]\nTYPE=SQLITE\nPATH=" + (dir / "volta.db").string() +
+                                                         "\n");
     }
     ~TFbCopyView() {
         DbOri.Close();
@@ -100,7 +100,8 @@ void FillLiteTypes(testsupport::TSqliteFile& lite, const std::string& table) {
               "x'', x'ffffffffffffffff')");
     lite.Exec("INSERT INTO " + table + " (id) VALUES (3)");
     // A blob and a memo far past one segment.
-    lite.Exec("INSERT INTO " + table + " (id, texto, dados, duplo) VALUES (4, replace(hex(zeroblob(150000)), '0', 'é'), " +
+    lite.Exec("INSERT INTO " + table +
+              " (id, texto, dados, duplo) VALUES (4, replace(hex(zeroblob(150000)), '0', 'é'), " +
               "randomblob(300000), 4.9406564584124654e-324)");
 }
 
@@ -132,8 +133,9 @@ TEST(FbCopy, EveryTypeRoundTripsExactlyThroughTheServerAndTheEmbeddedEngine) {
 
 TEST(FbCopy, CharKeepsThePaddingTheServerKeeps) {
     TFbCopyView view;
-    view.fb.Exec("CREATE TABLE CURTO (ID INTEGER NOT NULL PRIMARY KEY, SIGLA CHAR(5), OCT CHAR(3) CHARACTER SET OCTETS);"
-                 "INSERT INTO CURTO VALUES (1, 'ab', 'x');");
+    view.fb.Exec(
+        "CREATE TABLE CURTO (ID INTEGER NOT NULL PRIMARY KEY, SIGLA CHAR(5), OCT CHAR(3) CHARACTER SET OCTETS);"
+        "INSERT INTO CURTO VALUES (1, 'ab', 'x');");
     auto rows = ReadRows("FB", "curto");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(std::get<std::string>(rows[0][1]), "ab   ");
@@ -162,12 +164,14 @@ TEST(FbCopy, ARefusalAtRow500LeavesTheOldRows) {
             view.lite.Exec(std::string("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
                                        "INSERT INTO fonte SELECT i, CASE WHEN i = 500 THEN ") +
                            c.sourceValue + " ELSE i END FROM n");
-            view.fb.Exec("CREATE TABLE ALVO (ID INTEGER NOT NULL PRIMARY KEY, V NUMERIC(9,2) CHECK (V >= 0));"
-                         "INSERT INTO ALVO VALUES (7, 7.5); INSERT INTO ALVO VALUES (8, 8.25);");
+            view.fb.Exec(
+                "CREATE TABLE ALVO (ID INTEGER NOT NULL PRIMARY KEY, V NUMERIC(9,2) CHECK (V >= 0));"
+                "INSERT INTO ALVO VALUES (7, 7.5); INSERT INTO ALVO VALUES (8, 8.25);");
             std::string message = view.Copy("LITE", "fonte", "FB", "alvo");
             EXPECT_TRUE(message.starts_with(kCopyFailed)) << message;
             EXPECT_NE(message.find(c.expected), std::string::npos) << "[" << message << "]";
-            EXPECT_EQ(view.fb.Scalar("SELECT CAST(LIST(ID || ':' || V, ',') AS VARCHAR(2000)) FROM (SELECT ID, V FROM ALVO ORDER BY ID)"),
+            EXPECT_EQ(view.fb.Scalar("SELECT CAST(LIST(ID || ':' || V, ',') AS VARCHAR(2000)) FROM (SELECT ID, V FROM "
+                                     "ALVO ORDER BY ID)"),
                       "7:7.50,8:8.25");
         }
     }
@@ -176,18 +180,21 @@ TEST(FbCopy, ARefusalAtRow500LeavesTheOldRows) {
 TEST(FbCopy, NoneTextReadsInTheAliasCodePageOrMustBeUtf8) {
     {
         TFbCopyView view("LANGDRIVER=cp1252\n");
-        view.fb.Exec("CREATE TABLE VELHO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10) CHARACTER SET NONE);"
-                     "INSERT INTO VELHO VALUES (1, CAST(x'41E7E36F' AS VARCHAR(10) CHARACTER SET NONE));");
+        view.fb.Exec(
+            "CREATE TABLE VELHO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10) CHARACTER SET NONE);"
+            "INSERT INTO VELHO VALUES (1, CAST(x'41E7E36F' AS VARCHAR(10) CHARACTER SET NONE));");
         auto rows = ReadRows("FBE", "VELHO");
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(std::get<std::string>(rows[0][1]), "Ação");
     }
     TFbCopyView view;
-    view.fb.Exec("CREATE TABLE VELHO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10) CHARACTER SET NONE);"
-                 "INSERT INTO VELHO VALUES (1, 'Ação');"
-                 "INSERT INTO VELHO VALUES (2, CAST(x'41E7E36F' AS VARCHAR(10) CHARACTER SET NONE));");
+    view.fb.Exec(
+        "CREATE TABLE VELHO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10) CHARACTER SET NONE);"
+        "INSERT INTO VELHO VALUES (1, 'Ação');"
+        "INSERT INTO VELHO VALUES (2, CAST(x'41E7E36F' AS VARCHAR(10) CHARACTER SET NONE));");
     view.volta.Exec("CREATE TABLE velho (id INTEGER PRIMARY KEY, nome VARCHAR(10))");
-    EXPECT_EQ(view.Copy("FBE", "velho", "VOLTA", "velho"), std::string(kCopyFailed) + "Valor inválido para o campo 'NOME'");
+    EXPECT_EQ(view.Copy("FBE", "velho", "VOLTA", "velho"),
+              std::string(kCopyFailed) + "Valor inválido para o campo 'NOME'");
 }
 
 TEST(FbCopy, ATypeTheDriverDoesNotKnowFailsNamingTheField) {
@@ -205,8 +212,9 @@ TEST(FbCopy, ATypeTheDriverDoesNotKnowFailsNamingTheField) {
 
 TEST(FbCopy, ListsUserTablesOnlyAndKeepsQuotedNames) {
     TFbCopyView view;
-    view.fb.Exec("CREATE TABLE CLIENTES (ID INTEGER); CREATE TABLE \"minusculas\" (ID INTEGER);"
-                 "CREATE VIEW VISTA AS SELECT ID FROM CLIENTES;");
+    view.fb.Exec(
+        "CREATE TABLE CLIENTES (ID INTEGER); CREATE TABLE \"minusculas\" (ID INTEGER);"
+        "CREATE VIEW VISTA AS SELECT ID FROM CLIENTES;");
     TDatabase db("DbLista", "BancoLista");
     db.SetAliasName("FB");
     db.Open();
@@ -221,7 +229,8 @@ TEST(FbCopy, ATableAnotherProgramCopiesIntoIsInUse) {
     TFbCopyView view;
     view.lite.Exec("CREATE TABLE fonte (id INTEGER PRIMARY KEY, nome VARCHAR(10))");
     view.lite.Exec("INSERT INTO fonte VALUES (1, 'um')");
-    view.fb.Exec("CREATE TABLE ALVO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10)); INSERT INTO ALVO VALUES (9, 'velho');");
+    view.fb.Exec(
+        "CREATE TABLE ALVO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10)); INSERT INTO ALVO VALUES (9, 'velho');");
     // This program's copy transaction holds the table while the other one opens it.
     view.DbDes.SetAliasName("FB");
     view.DbDes.Open();
@@ -258,9 +267,11 @@ TEST(FbCopy, TwoProgramsCopyingIntoOneTableLeaveOneSourcesRows) {
 TEST(FbCopy, AConnectionLostMidCopyLeavesTheOldRows) {
     TFbCopyView view;
     view.lite.Exec("CREATE TABLE fonte (id INTEGER PRIMARY KEY, nome TEXT)");
-    view.lite.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
-                   "INSERT INTO fonte SELECT i, 'linha ' || i FROM n");
-    view.fb.Exec("CREATE TABLE ALVO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20)); INSERT INTO ALVO VALUES (1, 'velho');");
+    view.lite.Exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+        "INSERT INTO fonte SELECT i, 'linha ' || i FROM n");
+    view.fb.Exec(
+        "CREATE TABLE ALVO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20)); INSERT INTO ALVO VALUES (1, 'velho');");
     // The server ends this process's attachments, as when it stops. It waits
     // for them to take notice, which they do at their next call: it runs apart.
     std::future<void> cut;
@@ -278,7 +289,6 @@ TEST(FbCopy, AConnectionLostMidCopyLeavesTheOldRows) {
     EXPECT_TRUE(message.starts_with(kCopyFailed)) << message;
     EXPECT_EQ(view.fb.Scalar("SELECT CAST(LIST(ID || ':' || NOME) AS VARCHAR(2000)) FROM ALVO"), "1:velho");
 }
-
 
 // Another session that locks rows of the table, and keeps its transaction
 // open until it goes.
@@ -308,7 +318,8 @@ TEST(FbCopy, ATableAnotherSessionLocksIsInUseWithoutAWait) {
     TFbCopyView view;
     view.lite.Exec("CREATE TABLE fonte (id INTEGER PRIMARY KEY, nome VARCHAR(10))");
     view.lite.Exec("INSERT INTO fonte VALUES (1, 'um')");
-    view.fb.Exec("CREATE TABLE ALVO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10)); INSERT INTO ALVO VALUES (9, 'velho');");
+    view.fb.Exec(
+        "CREATE TABLE ALVO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10)); INSERT INTO ALVO VALUES (9, 'velho');");
     {
         // Opening the table meets the other session's lock at once.
         TLockingSession other(view.fb, "ALVO");

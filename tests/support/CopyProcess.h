@@ -22,8 +22,8 @@ namespace testsupport {
 class TCopyProcess {
 public:
     // `program` is copy_once's path (TRASLADO_COPY_ONCE in the tests that use it).
-    TCopyProcess(const std::string& program, const std::string& sourceAlias, const std::string& sourceTable, const std::string& destinationAlias,
-                 const std::string& destinationTable)
+    TCopyProcess(const std::string& program, const std::string& sourceAlias, const std::string& sourceTable,
+                 const std::string& destinationAlias, const std::string& destinationTable)
         : m_program(program) {
         int input[2];
         int output[2];
@@ -32,8 +32,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        std::vector<std::string> args = {m_program, sourceAlias, sourceTable, destinationAlias,
-                                         destinationTable};
+        std::vector<std::string> args = {m_program, sourceAlias, sourceTable, destinationAlias, destinationTable};
         std::vector<char*> argv;
         for (auto& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);

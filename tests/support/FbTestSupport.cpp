@@ -87,8 +87,8 @@ void TFbDatabase::Exec(const std::string& sql) {
 
 std::string TFbDatabase::Scalar(const std::string& sql) {
     const TFbServer& server = TFbServer::Get();
-    return Trimmed(Run("CONNECT '" + server.host + "/" + server.port + ":" + m_path + "';\nSET HEADING OFF;\n" + sql +
-                       ";\n"));
+    return Trimmed(
+        Run("CONNECT '" + server.host + "/" + server.port + ":" + m_path + "';\nSET HEADING OFF;\n" + sql + ";\n"));
 }
 
 std::string TFbDatabase::Run(const std::string& script) {
@@ -97,8 +97,8 @@ std::string TFbDatabase::Run(const std::string& script) {
     auto output = m_scratch / "output.txt";
     auto errors = m_scratch / "errors.txt";
     std::ofstream(input, std::ios::binary) << script;
-    std::vector<std::string> args = {"isql-fb", "-q", "-b", "-ch", "UTF8", "-user", server.user, "-password",
-                                     server.password, "-i", input.string()};
+    std::vector<std::string> args = {
+        "isql-fb", "-q", "-b", "-ch", "UTF8", "-user", server.user, "-password", server.password, "-i", input.string()};
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
