@@ -1,10 +1,15 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "copy/CopyRun.h"
@@ -264,29 +269,121 @@ TEST(FbCopy, TwoProgramsCopyingIntoOneTableLeaveOneSourcesRows) {
     EXPECT_EQ(view.fb.Scalar("SELECT COUNT(DISTINCT ORIGEM) || ' ' || COUNT(*) FROM ALVO"), "1 30000");
 }
 
+// A TCP relay between the program and the server, whose connections can be
+// cut at once, as when the server stops or the network goes.
+class TRelay {
+public:
+    explicit TRelay(int serverPort) : m_serverPort(serverPort) {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(m_listener, 8) != 0 ||
+            getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("cannot listen");
+        }
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~TRelay() {
+        Cut();
+        m_stop = true;
+        shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        close(m_listener);
+    }
+    int Port() const { return m_port; }
+    // Ends every relayed connection with a reset.
+    void Cut() { m_cut = true; }
+
+private:
+    void Run() {
+        std::vector<std::pair<int, int>> links;
+        while (!m_stop) {
+            std::vector<pollfd> watched = {{m_listener, POLLIN, 0}};
+            for (auto [a, b] : links) {
+                watched.push_back({a, POLLIN, 0});
+                watched.push_back({b, POLLIN, 0});
+            }
+            poll(watched.data(), watched.size(), 50);
+            if (m_cut) {
+                for (auto [a, b] : links) {
+                    linger reset{1, 0};
+                    setsockopt(a, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                    setsockopt(b, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                    close(a);
+                    close(b);
+                }
+                links.clear();
+            }
+            if (watched[0].revents & POLLIN) {
+                int client = accept(m_listener, nullptr, nullptr);
+                if (client < 0) continue;
+                int server = socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                address.sin_port = htons(static_cast<std::uint16_t>(m_serverPort));
+                if (m_cut || connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                    close(client);
+                    close(server);
+                    continue;
+                }
+                links.emplace_back(client, server);
+                continue;
+            }
+            for (std::size_t i = 0; i < links.size(); ++i) {
+                for (int side = 0; side < 2; ++side) {
+                    if (!(watched[1 + 2 * i + side].revents & (POLLIN | POLLHUP))) continue;
+                    int from = side == 0 ? links[i].first : links[i].second;
+                    int to = side == 0 ? links[i].second : links[i].first;
+                    char buffer[65536];
+                    ssize_t got = read(from, buffer, sizeof buffer);
+                    if (got <= 0) {
+                        shutdown(to, SHUT_WR);
+                        continue;
+                    }
+                    for (ssize_t sent = 0; sent < got;) {
+                        ssize_t n = write(to, buffer + sent, static_cast<std::size_t>(got - sent));
+                        if (n <= 0) break;
+                        sent += n;
+                    }
+                }
+            }
+        }
+    }
+
+    int m_serverPort;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_cut{false};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 TEST(FbCopy, AConnectionLostMidCopyLeavesTheOldRows) {
+    const auto& server = testsupport::TFbServer::Get();
+    TRelay relay(std::stoi(server.port));
     TFbCopyView view;
+    testsupport::UseAliases(view.dir / "aliases.ini", "[LITE]\nTYPE=SQLITE\nPATH=" + (view.dir / "lite.db").string() +
+                                                          "\n[RELAY]\nTYPE=FIREBIRD\nSERVER NAME=127.0.0.1\nPORT=" +
+                                                          std::to_string(relay.Port()) +
+                                                          "\nDATABASE NAME=" + view.fb.Path() + "\n");
     view.lite.Exec("CREATE TABLE fonte (id INTEGER PRIMARY KEY, nome TEXT)");
     view.lite.Exec(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
         "INSERT INTO fonte SELECT i, 'linha ' || i FROM n");
     view.fb.Exec(
-        "CREATE TABLE ALVO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20)); INSERT INTO ALVO VALUES (1, 'velho');");
-    // The server ends this process's attachments, as when it stops. It waits
-    // for them to take notice, which they do at their next call: it runs apart.
-    std::future<void> cut;
+        "CREATE TABLE ALVO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20)); INSERT INTO ALVO VALUES (1, "
+        "'velho');");
     view.onProgress = [&](const copy::TCopyProgress& progress) {
-        if (!cut.valid() && progress.rowsCopied > 1000) {
-            cut = std::async(std::launch::async, [&] {
-                view.fb.Exec("DELETE FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = " + std::to_string(getpid()) + ";");
-            });
-        }
+        if (progress.rowsCopied > 1000) relay.Cut();
         return true;
     };
-    std::string message = view.Copy("LITE", "fonte", "FB", "alvo");
-    ASSERT_TRUE(cut.valid());
-    cut.get();
+    std::string message = view.Copy("LITE", "fonte", "RELAY", "alvo");
     EXPECT_TRUE(message.starts_with(kCopyFailed)) << message;
+    view.Release();
     EXPECT_EQ(view.fb.Scalar("SELECT CAST(LIST(ID || ':' || NOME) AS VARCHAR(2000)) FROM ALVO"), "1:velho");
 }
 
