@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 [[noreturn]] void Usage() {
     std::fprintf(stderr,
                  "usage: traslado-bench [--rows N] [--repeat K] [--warmup W] [--dir FOLDER] [--pg CONNINFO]\n"
-                 "       [--mariadb SOCKET [--only-mariadb]]\n"
+                 "       [--mariadb SOCKET [--only-mariadb]] [--fb HOST/PORT]\n"
                  "       traslado-bench --data-only --dir FOLDER [--rows N]\n"
                  "  --repeat K   counted pairs of reference and our copy (default 5)\n"
                  "  --warmup W   pairs run first and not counted (default 1)\n"
@@ -58,6 +58,8 @@ bench::TOptions ParseOptions(int argc, char** argv) {
             options.mariaPassword = password ? password : "";
         } else if (arg == "--only-mariadb") {
             options.onlyMaria = true;
+        } else if (arg == "--fb" && hasValue) {
+            options.firebirdServer = argv[++i];
         } else if (arg == "--data-only") {
             options.dataOnly = true;
         } else {
@@ -123,6 +125,7 @@ int main(int argc, char** argv) try {
         if (!options.pgConninfo.empty()) bench::RunPostgres(options, folder);
     }
     if (!options.mariaSocket.empty()) bench::RunMaria(options, folder);
+    if (!options.firebirdServer.empty() && !options.onlyMaria) bench::RunFirebird(options, folder);
     return 0;
 } catch (const std::exception& error) {
     std::fprintf(stderr, "traslado-bench: %s\n", error.what());

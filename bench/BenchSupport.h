@@ -13,6 +13,11 @@ inline constexpr const char* kSqliteShape =
     "(id INTEGER PRIMARY KEY, qtd INT, preco DOUBLE, nome VARCHAR(40), obs TEXT, quando DATE)";
 inline constexpr const char* kPostgresShape =
     "(id integer PRIMARY KEY, qtd integer, preco double precision, nome varchar(40), obs text, quando date)";
+// OBS is a VARCHAR: a text of this length is one in Firebird, where a blob is
+// a separate object for every row.
+inline constexpr const char* kFirebirdShape =
+    "(ID INTEGER NOT NULL PRIMARY KEY, QTD INTEGER, PRECO DOUBLE PRECISION, NOME VARCHAR(40), OBS VARCHAR(100), "
+    "QUANDO DATE)";
 
 struct TOptions {
     long rows = 1000000;
@@ -23,6 +28,7 @@ struct TOptions {
     std::string mariaSocket;    // empty: no MariaDB runs
     std::string mariaPassword;  // of its root user, from $TRASLADO_MARIADB_PASSWORD
     bool onlyMaria = false;     // the MariaDB runs alone
+    std::string firebirdServer;  // "host/port"; empty: no Firebird runs
     bool dataOnly = false;   // write the source files into `folder` and stop
 };
 
@@ -49,6 +55,7 @@ inline constexpr const char* kSqliteSourceAlias = "ORIGEM";
 inline constexpr const char* kSqliteDestinationAlias = "DESTINO";
 inline constexpr const char* kDbaseSourceAlias = "DBF";
 inline constexpr const char* kPostgresAlias = "PG";
+inline constexpr const char* kFirebirdAlias = "FB";
 
 // One benchmark: pairs of a reference run and our copy of table "src" of one
 // alias into table "dst" of another, as the dialog runs it.
@@ -112,5 +119,8 @@ void RunPostgres(const TOptions& options, const TFolder& folder);
 // Into MariaDB, from MariaDB and from the SQLite source, on the server whose
 // socket is options.mariaSocket.
 void RunMaria(const TOptions& options, const TFolder& folder);
+// Into Firebird, from Firebird and from the SQLite source, on the server of
+// options.firebirdServer (its user and password from ISC_USER and ISC_PASSWORD).
+void RunFirebird(const TOptions& options, const TFolder& folder);
 
 }  // namespace bench

@@ -8,6 +8,7 @@ set -euo pipefail
 program_packages=(
     build-essential cmake pkg-config
     libsqlite3-dev libpq-dev libmariadb-dev
+    firebird-dev firebird3.0-server-core
     qt6-base-dev libgl-dev libxcb1-dev
     fonts-dejavu-core sqlite3
 )
@@ -18,6 +19,7 @@ test_packages=(
     clang libclang-rt-14-dev
     xvfb xdotool x11-apps imagemagick
     openbox x11-utils
+    firebird3.0-server firebird3.0-utils
 )
 
 case "${1:-all}" in

@@ -2,6 +2,7 @@
 
 #include "dbaccess/Engine.h"
 #include "dbaccess/dbase/DbaseFormat.h"
+#include "dbaccess/firebird/FbDriver.h"
 #include "dbaccess/folder/FolderDriver.h"
 #include "dbaccess/mariadb/MariaDriver.h"
 #include "dbaccess/paradox/ParadoxFormat.h"
@@ -19,6 +20,9 @@ void RegisterDrivers() {
     // MariaDB and MySQL servers, by either name.
     Engine().RegisterDriver("MYSQL", mariadb::MakeMariaDriver());
     Engine().RegisterDriver("MARIADB", mariadb::MakeMariaDriver());
+    // INTRBASE is the name older configurations give the same server.
+    Engine().RegisterDriver("FIREBIRD", firebird::MakeFirebirdDriver());
+    Engine().RegisterDriver("INTRBASE", firebird::MakeFirebirdDriver());
 }
 
 }  // namespace dbaccess

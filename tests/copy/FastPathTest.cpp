@@ -1,5 +1,5 @@
 // The copy's fast ways (SQLite copying by itself, rows sent many to a
-// statement, the source read ahead on a thread of its own) against its plain way, on the same random tables:
+// statement (SQLite, Firebird), the source read ahead on a thread of its own) against its plain way, on the same random tables:
 // every type, nulls, cut texts, values that fail to read or convert, required
 // fields, read-only columns and the database's own refusals, at random rows.
 // Both must leave the same rows and show the same message.
@@ -9,8 +9,11 @@
 
 #include "CopyHarness.h"
 #include "dbaccess/Engine.h"
+#include "dbaccess/Table.h"
 #include "support/CopyCounter.h"
 #include "support/DbfWriter.h"
+#include "support/CopyView.h"
+#include "support/FbTestSupport.h"
 #include "support/MariaTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -180,7 +183,78 @@ TEST(FastPath, MariaDestinationsGiveThePlainWaysRowsAndMessages) {
     EXPECT_LT(failures, 12);
 }
 
-// dBASE sources read ahead too: values that fail to read at random rows.
+namespace {
+
+// The same destination in Firebird's types: a computed column, defaults, a
+// unique key and a check.
+const char* kFirebirdDestination =
+    "CREATE TABLE DST (ID INTEGER NOT NULL PRIMARY KEY, I INTEGER NOT NULL, BIG BIGINT, F INTEGER, N NUMERIC(12,2), "
+    "S VARCHAR(5), T BLOB SUB_TYPE TEXT, D DATE, TM TIME, DT TIMESTAMP, B BOOLEAN, BL BLOB, SI INTEGER, "
+    "MI VARCHAR(4), U INTEGER UNIQUE, C INTEGER CHECK (C <> 7), G COMPUTED BY (C * 2), "
+    "PD VARCHAR(3) DEFAULT 'pd', DV INTEGER DEFAULT 5);"
+    "INSERT INTO DST (ID, I) VALUES (900, 1); INSERT INTO DST (ID, I) VALUES (901, 2);";
+
+std::string VariantText(const dbaccess::TVariant& value) {
+    using namespace dbaccess;
+    if (IsNull(value)) return "NULL";
+    if (auto* text = std::get_if<std::string>(&value)) return "'" + *text + "'";
+    if (auto* bytes = std::get_if<TBytes>(&value)) return "x" + std::to_string(bytes->data.size()) + ":" + bytes->data;
+    if (auto* small = std::get_if<std::int32_t>(&value)) return std::to_string(*small);
+    if (auto* big = std::get_if<std::int64_t>(&value)) return std::to_string(*big);
+    if (auto* real = std::get_if<double>(&value)) return std::to_string(*real);
+    if (auto* bcd = std::get_if<TBcd>(&value)) return FormatBcd(*bcd);
+    if (auto* flag = std::get_if<bool>(&value)) return *flag ? "true" : "false";
+    return FormatDateTime(std::get<TDateTime>(value)) + "/" + std::to_string(std::get<TDateTime>(value).microsecond);
+}
+
+TOutcome CopyFirebird(const std::string& source, bool plain) {
+    TPlainPaths paths(plain);
+    testsupport::TTempDir dir;
+    testsupport::TFbDatabase fb;
+    {
+        testsupport::TSqliteFile ori(dir / "ori.db");
+        ori.Exec(source);
+    }
+    fb.Exec(kFirebirdDestination);
+    testsupport::UseAliases(dir / "aliases.ini", "[ORI]\nTYPE=SQLITE\nPATH=" + (dir / "ori.db").string() +
+                                                     "\n[DES]\n" + fb.ServerAliasEntries());
+    TOutcome outcome;
+    testsupport::TCopyViewStub view;
+    // A second press after the first shows that whatever the first left behind does not change the next.
+    for (int press = 0; press < 2; ++press) {
+        view.Copy("ORI", "src", "DES", "dst");
+        outcome.messages.insert(outcome.messages.end(), view.messages.begin(), view.messages.end());
+    }
+    dbaccess::TTable& table = view.TabDes;
+    for (table.First(); !table.Eof(); table.Next()) {
+        std::vector<std::string> row;
+        for (int i = 0; i < table.FieldCount(); ++i) row.push_back(VariantText(table.Fields(i).AsVariant()));
+        outcome.rows.push_back(std::move(row));
+    }
+    view.DbOri.Close();
+    view.DbDes.Close();
+    return outcome;
+}
+
+}  // namespace
+
+// Into Firebird, rows go many to an EXECUTE BLOCK; a refused block goes again row by row.
+TEST(FastPath, FirebirdRandomTablesGiveThePlainWaysRowsAndMessages) {
+    int failures = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const double faults = seed % 4 == 0 ? 0.0 : 0.0004 * (seed % 5 + 1);
+        const std::string source = RandomSource(random, 700 + static_cast<int>(seed) * 37, faults);
+        TOutcome plain = CopyFirebird(source, true);
+        TOutcome fast = CopyFirebird(source, false);
+        EXPECT_EQ(fast, plain);
+        if (plain.messages.front() != "Cópia de dados executada com sucesso.") ++failures;
+    }
+    EXPECT_GT(failures, 3);
+    EXPECT_LT(failures, 11);
+}
+
 // SQLite's copy of whole records stands only where it gives what the rules
 // give: tables alike column for column, and every stored value already what
 // the rules would write. Anywhere else it is taken back, or never tried, and
@@ -260,6 +334,7 @@ TEST(FastPath, WholeRecordsStandOnlyWhereTheRulesWouldWriteTheSame) {
     EXPECT_EQ(copies.WholeRecords(), 0);
 }
 
+// dBASE sources read ahead too: values that fail to read at random rows.
 TEST(FastPath, DbaseRandomTablesGiveThePlainWaysRowsAndMessages) {
     int failures = 0;
     for (unsigned seed = 1; seed <= 12; ++seed) {

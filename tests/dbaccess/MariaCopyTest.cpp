@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CopyProcess.h"
+#include "support/CopyProcess.h"
 #include "MariaCopyView.h"
 #include "dbaccess/Database.h"
 #include "dbaccess/Errors.h"
@@ -304,8 +304,8 @@ TEST(MariaCopy, TwoProgramsCopyingIntoOneTableLeaveOneSourcesRows) {
     const std::string inUse = "Erro ao tentar Abrir Tabelas selecionadas: Tabela em uso: 'alvo'";
     using TRows = std::vector<std::vector<std::string>>;
 
-    auto a = std::make_unique<testsupport::TCopyProcess>("ORI", "fonte_a", "DES", "alvo");
-    auto b = std::make_unique<testsupport::TCopyProcess>("ORI", "fonte_b", "DES", "alvo");
+    auto a = std::make_unique<testsupport::TCopyProcess>(TRASLADO_COPY_ONCE, "ORI", "fonte_a", "DES", "alvo");
+    auto b = std::make_unique<testsupport::TCopyProcess>(TRASLADO_COPY_ONCE, "ORI", "fonte_b", "DES", "alvo");
     const std::string fromA = a->Message();
     const std::string fromB = b->Message();
     ASSERT_TRUE((fromA == kMariaCopied && fromB == inUse) || (fromA == inUse && fromB == kMariaCopied))

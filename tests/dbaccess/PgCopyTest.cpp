@@ -9,11 +9,11 @@
 #include <chrono>
 #include <thread>
 
-#include "CopyProcess.h"
 #include "PgCopyView.h"
 #include "bench/PeakMemory.h"
 #include "copy/CopyRun.h"
 #include "dbaccess/Engine.h"
+#include "support/CopyProcess.h"
 #include "support/CopyView.h"
 #include "support/PgTestSupport.h"
 #include "support/TestSupport.h"
@@ -555,8 +555,8 @@ TEST(PgCopy, TwoProgramsCopyingIntoOneTableLeaveOneSourcesRows) {
     const std::string sources = "SELECT origem, count(*) FROM alvo GROUP BY origem";
     using TRows = std::vector<std::vector<std::string>>;
 
-    auto a = std::make_unique<TCopyProcess>("ORI", "fonte_a", "DES", "alvo");
-    auto b = std::make_unique<TCopyProcess>("ORI", "fonte_b", "DES", "alvo");
+    auto a = std::make_unique<TCopyProcess>(TRASLADO_COPY_ONCE, "ORI", "fonte_a", "DES", "alvo");
+    auto b = std::make_unique<TCopyProcess>(TRASLADO_COPY_ONCE, "ORI", "fonte_b", "DES", "alvo");
     const std::string fromA = a->Message();
     const std::string fromB = b->Message();
     ASSERT_TRUE((fromA == kCopied && fromB == kDestinationInUse) || (fromA == kDestinationInUse && fromB == kCopied))
@@ -572,9 +572,9 @@ TEST(PgCopy, TwoProgramsCopyingIntoOneTableLeaveOneSourcesRows) {
     EXPECT_EQ(view.des.Query(sources), (TRows{{"C", "20000"}}));
 
     // Closing the table gives it up, with the connection still there.
-    EXPECT_EQ(TCopyProcess("ORI", "fonte_a", "DES", "alvo").Message(), kDestinationInUse);
+    EXPECT_EQ(TCopyProcess(TRASLADO_COPY_ONCE, "ORI", "fonte_a", "DES", "alvo").Message(), kDestinationInUse);
     view.TabDes.Close();
-    EXPECT_EQ(TCopyProcess("ORI", "fonte_a", "DES", "alvo").Message(), kCopied);
+    EXPECT_EQ(TCopyProcess(TRASLADO_COPY_ONCE, "ORI", "fonte_a", "DES", "alvo").Message(), kCopied);
     EXPECT_EQ(view.des.Query(sources), (TRows{{"A", "60000"}}));
 }
 

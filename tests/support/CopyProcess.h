@@ -21,8 +21,10 @@ namespace testsupport {
 // aliases of this process. It keeps its tables open until this goes.
 class TCopyProcess {
 public:
-    TCopyProcess(const std::string& sourceAlias, const std::string& sourceTable, const std::string& destinationAlias,
-                 const std::string& destinationTable) {
+    // `program` is copy_once's path (TRASLADO_COPY_ONCE in the tests that use it).
+    TCopyProcess(const std::string& program, const std::string& sourceAlias, const std::string& sourceTable,
+                 const std::string& destinationAlias, const std::string& destinationTable)
+        : m_program(program) {
         int input[2];
         int output[2];
         if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
@@ -30,12 +32,11 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        std::vector<std::string> args = {TRASLADO_COPY_ONCE, sourceAlias, sourceTable, destinationAlias,
-                                         destinationTable};
+        std::vector<std::string> args = {m_program, sourceAlias, sourceTable, destinationAlias, destinationTable};
         std::vector<char*> argv;
         for (auto& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
-        int rc = posix_spawn(&m_pid, TRASLADO_COPY_ONCE, &actions, nullptr, argv.data(), environ);
+        int rc = posix_spawn(&m_pid, m_program.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(input[0]);
         close(output[1]);
@@ -44,7 +45,7 @@ public:
         if (rc != 0) {
             close(m_input);
             close(m_output);
-            throw std::runtime_error("cannot run " + std::string(TRASLADO_COPY_ONCE));
+            throw std::runtime_error("cannot run " + m_program);
         }
     }
     ~TCopyProcess() {
@@ -65,9 +66,6 @@ public:
     TCopyProcess(const TCopyProcess&) = delete;
     TCopyProcess& operator=(const TCopyProcess&) = delete;
 
-    // Ends it at once, as a crash would: nothing of it closes in order.
-    void Kill() { kill(m_pid, SIGKILL); }
-
     // The one message its copy showed; a generous limit keeps a hang from hanging the test.
     std::string Message() {
         std::string text;
@@ -86,7 +84,11 @@ public:
         return text;
     }
 
+    // Ends it at once, as a crash would: nothing of it closes in order.
+    void Kill() { kill(m_pid, SIGKILL); }
+
 private:
+    std::string m_program;
     pid_t m_pid = 0;
     int m_input = -1;
     int m_output = -1;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FbSession.h"
+#include "FbTypes.h"
+#include "dbaccess/Driver.h"
+
+namespace dbaccess::firebird {
+
+// One column of a table, with what reading and writing it needs to know.
+struct TFbColumn {
+    TFieldDef def;
+    TFbValueRule rule = vrOwnKind;
+    int charset = 0;  // RDB$CHARACTER_SET_ID of a text column
+    // Whether a row that does not write it gets something other than null.
+    bool hasDefault = false;
+    // Its place in the primary key, from 1; 0 outside it.
+    int keyPosition = 0;
+};
+
+// The user tables of RDB$RELATIONS (no views, no system tables), in name
+// order, trimmed: names that FindTable accepts.
+std::vector<std::string> UserTableNames(TFbSession& session);
+
+// The relation name that the typed name names by the core's rules (the same
+// text, then ignoring case). Fails with "Tabela não encontrada: '%s'".
+std::string FindTable(TFbSession& session, const std::string& typedName);
+
+// The table's columns in their order, mapped to type codes.
+std::vector<TFbColumn> ReadColumns(TFbSession& session, const std::string& relation);
+
+// The rows the primary key's index counted when its statistics were last
+// taken; nullopt without a primary key or statistics.
+std::optional<std::int64_t> EstimatedRows(TFbSession& session, const std::string& relation);
+
+}  // namespace dbaccess::firebird

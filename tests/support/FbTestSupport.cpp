@@ -1,0 +1,123 @@
+#include "FbTestSupport.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+extern char** environ;
+
+namespace testsupport {
+
+namespace {
+
+std::string Variable(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (!value || !*value) {
+        throw std::runtime_error(name +
+                                 " is not set: run the tests through scripts/test.sh, which starts the private "
+                                 "Firebird server (scripts/firebird-server.sh)");
+    }
+    return value;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r')) text.pop_back();
+    std::size_t start = text.find_first_not_of(" \n");
+    return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+}  // namespace
+
+const TFbServer& TFbServer::Get() {
+    static const TFbServer server = [] {
+        TFbServer found{Variable("TRASLADO_FB_HOST"), Variable("TRASLADO_FB_PORT"), Variable("TRASLADO_FB_USER"),
+                        Variable("TRASLADO_FB_PASSWORD"), Variable("TRASLADO_FB_DATA")};
+        // The embedded engine must share the server's configuration and locks.
+        Variable("FIREBIRD_LOCK");
+        setenv("ISC_USER", found.user.c_str(), 1);
+        setenv("ISC_PASSWORD", found.password.c_str(), 1);
+        return found;
+    }();
+    return server;
+}
+
+TFbDatabase::TFbDatabase() {
+    const TFbServer& server = TFbServer::Get();
+    static std::atomic<int> counter{0};
+    m_path = server.dataFolder + "/traslado_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + ".fdb";
+    std::filesystem::remove(m_path);
+    Run("SET SQL DIALECT 3;\nCREATE DATABASE '" + server.host + "/" + server.port + ":" + m_path +
+        "' DEFAULT CHARACTER SET UTF8;\n");
+}
+
+TFbDatabase::~TFbDatabase() {
+    std::error_code error;
+    std::filesystem::remove(m_path, error);
+}
+
+std::string TFbDatabase::ServerAliasEntries() const {
+    const TFbServer& server = TFbServer::Get();
+    return "TYPE=FIREBIRD\nSERVER NAME=" + server.host + "\nPORT=" + server.port + "\nDATABASE NAME=" + m_path + "\n";
+}
+
+std::string TFbDatabase::EmbeddedAliasEntries() const {
+    return "TYPE=FIREBIRD\nDATABASE NAME=" + m_path + "\n";
+}
+
+void TFbDatabase::Exec(const std::string& sql) {
+    const TFbServer& server = TFbServer::Get();
+    Run("CONNECT '" + server.host + "/" + server.port + ":" + m_path + "';\n" + sql + "\nCOMMIT;\n");
+}
+
+std::string TFbDatabase::Scalar(const std::string& sql) {
+    const TFbServer& server = TFbServer::Get();
+    return Trimmed(
+        Run("CONNECT '" + server.host + "/" + server.port + ":" + m_path + "';\nSET HEADING OFF;\n" + sql + ";\n"));
+}
+
+std::string TFbDatabase::Run(const std::string& script) {
+    const TFbServer& server = TFbServer::Get();
+    auto input = m_scratch / "input.sql";
+    auto output = m_scratch / "output.txt";
+    auto errors = m_scratch / "errors.txt";
+    std::ofstream(input, std::ios::binary) << script;
+    std::vector<std::string> args = {
+        "isql-fb", "-q", "-b", "-ch", "UTF8", "-user", server.user, "-password", server.password, "-i", input.string()};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, "isql-fb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot run isql-fb");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string failure = ReadFile(errors);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !failure.empty()) {
+        throw std::runtime_error("isql-fb failed: " + failure + " in: " + script);
+    }
+    return ReadFile(output);
+}
+
+}  // namespace testsupport
