@@ -30,4 +30,13 @@ void AssignBytes(TVariant& value, std::string_view bytes) {
     }
 }
 
+std::optional<TDecimal> DecimalOfValue(const TVariant& value) {
+    if (auto* text = std::get_if<std::string>(&value)) return ParseDecimal(*text);
+    if (auto* real = std::get_if<double>(&value)) return DecimalFromDouble(*real);
+    if (auto* bcd = std::get_if<TBcd>(&value)) return ParseDecimal(FormatBcd(*bcd));
+    if (auto* small = std::get_if<std::int32_t>(&value)) return ParseDecimal(std::to_string(*small));
+    if (auto* big = std::get_if<std::int64_t>(&value)) return ParseDecimal(std::to_string(*big));
+    return std::nullopt;
+}
+
 }  // namespace dbaccess

@@ -9,6 +9,7 @@
 
 #include "BcdText.h"
 #include "DateText.h"
+#include "Decimal.h"
 
 namespace dbaccess {
 
@@ -71,5 +72,10 @@ inline bool CopyScalar(const TVariant& from, TVariant& to) {
 void AssignText(TVariant& value, std::string_view text);
 // Assigns bytes to a variant, reusing the capacity of the bytes it already holds.
 void AssignBytes(TVariant& value, std::string_view bytes);
+
+// The exact number of a value bound for an exact numeric column: an integer, a
+// BCD, a finite double as its shortest digits, a text that reads as a number;
+// nullopt for anything else, a double that is not finite included.
+std::optional<TDecimal> DecimalOfValue(const TVariant& value);
 
 }  // namespace dbaccess

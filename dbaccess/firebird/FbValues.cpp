@@ -139,23 +139,9 @@ ISC_TIME TimeUnits(const TDateTime& value) {
 // The number of a value bound for NUMERIC or DECIMAL, as a count of the
 // column's units; nullopt when it would be rounded or does not fit.
 std::optional<std::int64_t> ScaledUnits(const TFbColumn& column, const TFbField& field, const TVariant& value) {
-    std::optional<TDecimal> decimal;
-    if (auto* text = std::get_if<std::string>(&value)) {
-        decimal = ParseDecimal(*text);
-        if (!decimal) Fail(msg::kFieldBadValue, column);
-    } else if (auto* real = std::get_if<double>(&value)) {
-        if (!std::isfinite(*real)) return std::nullopt;
-        decimal = DecimalFromDouble(*real);
-    } else if (auto* bcd = std::get_if<TBcd>(&value)) {
-        decimal = ParseDecimal(FormatBcd(*bcd));
-    } else if (auto* small = std::get_if<std::int32_t>(&value)) {
-        decimal = ParseDecimal(std::to_string(*small));
-    } else if (auto* big = std::get_if<std::int64_t>(&value)) {
-        decimal = ParseDecimal(std::to_string(*big));
-    } else {
-        Fail(msg::kFieldBadValue, column);
-    }
-    if (!decimal) return std::nullopt;
+    if (auto* real = std::get_if<double>(&value); real && !std::isfinite(*real)) return std::nullopt;
+    std::optional<TDecimal> decimal = DecimalOfValue(value);
+    if (!decimal) Fail(msg::kFieldBadValue, column);
     if (decimal->digits.empty()) return 0;
     if (decimal->exponent < field.scale) return std::nullopt;
     if (decimal->Magnitude() - field.scale > 19) return std::nullopt;

@@ -47,19 +47,10 @@ bool Holds(const TMariaColumn& column, const TDecimal& value) {
 }
 
 void AppendDecimal(const TMariaColumn& column, const TVariant& value, std::string& sql) {
-    std::optional<TDecimal> decimal;
-    if (auto* text = std::get_if<std::string>(&value)) {
-        decimal = ParseDecimal(*text);
-    } else if (auto* real = std::get_if<double>(&value)) {
-        if (!std::isfinite(*real)) FailValue(dbaccess::msg::kFieldOutOfRange, column);
-        decimal = DecimalFromDouble(*real);
-    } else if (auto* bcd = std::get_if<TBcd>(&value)) {
-        decimal = ParseDecimal(FormatBcd(*bcd));
-    } else if (auto* small = std::get_if<std::int32_t>(&value)) {
-        decimal = ParseDecimal(std::to_string(*small));
-    } else if (auto* big = std::get_if<std::int64_t>(&value)) {
-        decimal = ParseDecimal(std::to_string(*big));
+    if (auto* real = std::get_if<double>(&value); real && !std::isfinite(*real)) {
+        FailValue(dbaccess::msg::kFieldOutOfRange, column);
     }
+    std::optional<TDecimal> decimal = DecimalOfValue(value);
     if (!decimal) FailValue(dbaccess::msg::kFieldBadValue, column);
     if (!Holds(column, *decimal)) FailValue(dbaccess::msg::kFieldOutOfRange, column);
     sql += FormatDecimal(*decimal);

@@ -98,32 +98,19 @@ void CheckKind(const TPgColumn& column, const TVariant& value) {
 
 TExactNumber ExactNumber(const TPgColumn& column, const TVariant& value) {
     TExactNumber number;
-    std::optional<TDecimal> decimal;
-    if (auto* text = std::get_if<std::string>(&value)) {
-        decimal = ParseDecimal(*text);
-        if (!decimal) FailValue(dbaccess::msg::kFieldBadValue, column);
-        if (!IsMoney(column)) {
-            number.given = text;
-            number.displayScale = DisplayScale(*text);
-        }
-    } else if (auto* real = std::get_if<double>(&value)) {
-        if (!std::isfinite(*real)) {
-            // numeric takes NaN with or without (p,s), the infinities only without; money neither.
-            bool held = !IsMoney(column) && (std::isnan(*real) || column.precision == 0);
-            if (!held) FailValue(dbaccess::msg::kFieldOutOfRange, column);
-            number.finite = false;
-            number.special = *real;
-            return number;
-        }
-        decimal = DecimalFromDouble(*real);
-    } else if (auto* bcd = std::get_if<TBcd>(&value)) {
-        decimal = ParseDecimal(FormatBcd(*bcd));
-    } else if (auto* small = std::get_if<std::int32_t>(&value)) {
-        decimal = ParseDecimal(std::to_string(*small));
-    } else if (auto* big = std::get_if<std::int64_t>(&value)) {
-        decimal = ParseDecimal(std::to_string(*big));
-    } else {
-        FailValue(dbaccess::msg::kFieldBadValue, column);
+    if (auto* real = std::get_if<double>(&value); real && !std::isfinite(*real)) {
+        // numeric takes NaN with or without (p,s), the infinities only without; money neither.
+        bool held = !IsMoney(column) && (std::isnan(*real) || column.precision == 0);
+        if (!held) FailValue(dbaccess::msg::kFieldOutOfRange, column);
+        number.finite = false;
+        number.special = *real;
+        return number;
+    }
+    std::optional<TDecimal> decimal = DecimalOfValue(value);
+    if (!decimal) FailValue(dbaccess::msg::kFieldBadValue, column);
+    if (auto* text = std::get_if<std::string>(&value); text && !IsMoney(column)) {
+        number.given = text;
+        number.displayScale = DisplayScale(*text);
     }
     number.decimal = std::move(*decimal);
     if (!Holds(column, number.decimal)) FailValue(dbaccess::msg::kFieldOutOfRange, column);
