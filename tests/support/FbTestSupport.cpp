@@ -20,13 +20,7 @@ namespace testsupport {
 namespace {
 
 std::string Variable(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    if (!value || !*value) {
-        throw std::runtime_error(name +
-                                 " is not set: run the tests through scripts/test.sh, which starts the private "
-                                 "Firebird server (scripts/firebird-server.sh)");
-    }
-    return value;
+    return ServerVariable(name, "Firebird server", "scripts/firebird-server.sh");
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

@@ -12,13 +12,7 @@ namespace testsupport {
 namespace {
 
 std::string Variable(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    if (!value || !*value) {
-        throw std::runtime_error(name +
-                                 " is not set: run the tests through scripts/test.sh, which starts the private "
-                                 "MariaDB server (scripts/mariadb-server.sh)");
-    }
-    return value;
+    return ServerVariable(name, "MariaDB server", "scripts/mariadb-server.sh");
 }
 
 }  // namespace

@@ -19,13 +19,7 @@ namespace testsupport {
 namespace {
 
 std::string Variable(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    if (!value || !*value) {
-        throw std::runtime_error(name +
-                                 " is not set: run the tests through scripts/test.sh, which starts the private "
-                                 "PostgreSQL servers (scripts/pg-server.sh)");
-    }
-    return value;
+    return ServerVariable(name, "PostgreSQL servers", "scripts/pg-server.sh");
 }
 
 TPgServer ServerOf(const std::string& prefix) {

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <cstdlib>
+
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -83,6 +85,15 @@ std::string TSqliteFile::Scalar(const std::string& sql) {
     auto rows = Query(sql);
     if (rows.size() != 1 || rows[0].size() != 1) throw std::runtime_error("not one value: " + sql);
     return rows[0][0];
+}
+
+std::string ServerVariable(const std::string& name, const std::string& server, const std::string& script) {
+    const char* value = std::getenv(name.c_str());
+    if (!value || !*value) {
+        throw std::runtime_error(name + " is not set: run the tests through scripts/test.sh, which starts the private " +
+                                 server + " (" + script + ")");
+    }
+    return value;
 }
 
 }  // namespace testsupport

@@ -28,6 +28,10 @@ private:
 // engine read it afresh.
 void UseAliases(const std::filesystem::path& file, const std::string& iniText);
 
+// A variable that scripts/test.sh sets for a private server (`server`, started
+// by `script`); a test that needs it fails, never skips, when it is not set.
+std::string ServerVariable(const std::string& name, const std::string& server, const std::string& script);
+
 // An SQLite file for fixtures, created when missing; statements run directly,
 // outside the engine under test.
 class TSqliteFile {
