@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <future>
 #include <map>
@@ -36,6 +37,7 @@ using TClock = std::chrono::steady_clock;
 // handler runs next, and what it threw, for the failed call to throw.
 thread_local TClock::time_point t_nextWait;
 thread_local std::exception_ptr t_stopped;
+thread_local std::uint64_t t_stepsRun = 0;
 
 // An exception must not cross SQLite's own code: it is kept, and a non-zero
 // answer makes SQLite stop the statement with SQLITE_INTERRUPT. Not inside a
@@ -44,6 +46,7 @@ thread_local std::exception_ptr t_stopped;
 // transaction. There the statement runs on, and the caller's next wait or
 // report, which throws again, stops the work.
 int OnProgress(void* db) {
+    t_stepsRun += kProgressSteps;
     const TClock::time_point now = TClock::now();
     if (now < t_nextWait) return 0;
     t_nextWait = now + kWaitTick;
@@ -85,6 +88,10 @@ std::map<std::string, std::weak_ptr<TSqliteHandle>>& OpenFiles() {
     return files;
 }
 }  // namespace
+
+std::uint64_t StepsRunOnThisThread() {
+    return t_stepsRun;
+}
 
 std::string ErrorText(sqlite3* db, int rc) {
     // SQLite's own texts for these name neither the file nor what broke.

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,6 +25,11 @@ std::string ErrorText(sqlite3* db, int rc);
 inline void check(sqlite3* db, int rc) {
     if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) ThrowError(db, rc);
 }
+
+// The steps of statements' programs that this thread has run on every
+// connection, counted by the thousand as SQLite reports them: a statement's
+// progress, while SQLite runs it, for the thread's own wait handler to read.
+std::uint64_t StepsRunOnThisThread();
 
 struct TStatementDeleter {
     void operator()(sqlite3_stmt* statement) const;

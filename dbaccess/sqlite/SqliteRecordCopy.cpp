@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -91,6 +92,21 @@ bool TakesRecordsAsTheyAre(TSqliteHandle& handle, const std::string& name, const
                  "SELECT count(*) FROM main.sqlite_schema s, main.pragma_foreign_key_list(s.name) f "
                  "WHERE s.type = 'table' AND f.\"table\" = ?1 COLLATE NOCASE",
                  name) == 0;
+}
+
+// The length in steps of the first loop of `sql`'s program, the one over the
+// source's rows: no row takes more steps than that, so the steps the statement
+// has run, over this length, never count more rows than it has written. 0 when
+// the program shows no such loop.
+int LoopSteps(TSqliteHandle& handle, const std::string& sql) {
+    TStatement explain = handle.Prepare("EXPLAIN " + sql);
+    while (Step(explain.get())) {
+        const std::string opcode = ColumnText(explain.get(), 1);
+        const int address = sqlite3_column_int(explain.get(), 0);
+        const int target = sqlite3_column_int(explain.get(), 3);
+        if ((opcode == "Next" || opcode == "Prev") && target <= address) return address - target + 1;
+    }
+    return 0;
 }
 
 // What the proof must check of each column, when the two tables are alike
@@ -240,10 +256,13 @@ TRecordCopy CopyRecords(const TCopySource& source, const TCopyDestination& desti
         select += (k > 0 ? ", " : "") + QuoteIdentifier(source.defs[k].name);
     }
     select += " FROM " + QuoteIdentifier(source.name);
+    const std::string sql = "INSERT INTO main." + QuoteIdentifier(destination.name) + " SELECT * FROM " +
+                            QuoteIdentifier(schema) + "." + QuoteIdentifier(source.name);
     TStatement insert;
+    int loopSteps = 0;
     try {
-        insert = handle.Prepare("INSERT INTO main." + QuoteIdentifier(destination.name) + " SELECT * FROM " +
-                                QuoteIdentifier(schema) + "." + QuoteIdentifier(source.name));
+        insert = handle.Prepare(sql);
+        loopSteps = LoopSteps(handle, sql);
     } catch (const std::exception&) {
         return rcNotTried;
     }
@@ -254,15 +273,22 @@ TRecordCopy CopyRecords(const TCopySource& source, const TCopyDestination& desti
     bool held = false;
     std::int64_t told = 0;
     {
+        const std::uint64_t stepsBefore = StepsRunOnThisThread();
         TProof proof(source.handle.CanonicalPath(), select, std::move(*columns));
-        // The rows proved so far stand for the rows in, in the copy's report.
-        // A stop cannot end SQLite's statement without ending the transaction:
-        // it ends the proof, and the records go back once the statement ends.
+        // The copy's report counts the rows both SQLite's statement (by the
+        // steps it ran) and the proof have got past, so that it runs ahead of
+        // neither. A stop cannot end SQLite's statement without ending the
+        // transaction: it ends the proof, and the records go back once the
+        // statement ends.
         TWaitScope report([&] {
-            const std::int64_t rows = proof.Rows();
+            std::int64_t rows = proof.Rows();
+            if (loopSteps > 0) {
+                const std::uint64_t steps = StepsRunOnThisThread() - stepsBefore;
+                rows = std::min(rows, static_cast<std::int64_t>(steps / static_cast<std::uint64_t>(loopSteps)));
+            }
             try {
-                transfer.RowsCopied(rows - told);
-                told = rows;
+                transfer.RowsCopied(std::max<std::int64_t>(rows - told, 0));
+                told = std::max(rows, told);
             } catch (...) {
                 stopped = true;
                 proof.Stop();

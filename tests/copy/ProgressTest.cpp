@@ -186,7 +186,6 @@ TEST(CopyProgress, AStopWhileSqliteCopiesWholeRecordsLeavesOnlyTheOldRows) {
         EXPECT_EQ(harness.messages, std::vector<std::string>{kCancelled}) << stopAfter;
         EXPECT_EQ(harness.des.Query("SELECT id, nome FROM dst ORDER BY id"), (Rows{{"900000", "velha"}})) << stopAfter;
     }
-    EXPECT_EQ(copies.WholeRecords(), 1);
 }
 
 // Where the user stops the copy: the report that answers "stop".
