@@ -16,25 +16,14 @@
 # same database file at once. Fails, showing the server's log, when the
 # server does not start.
 set -euo pipefail
+script=firebird-server.sh
+source "$(dirname "$0")/server-common.sh"
 
 library=/usr/lib/x86_64-linux-gnu/firebird/3.0
 if [ ! -x /usr/sbin/firebird ] || [ ! -d "$library" ] || ! command -v isql-fb >/dev/null; then
     echo "firebird-server.sh: the Firebird 3 server or isql-fb is not installed" >&2
     exit 1
 fi
-
-free_port() {
-    local port
-    for _ in $(seq 1 50); do
-        port=$((20000 + RANDOM % 20000))
-        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-            echo "$port"
-            return
-        fi
-    done
-    echo "firebird-server.sh: no free port found" >&2
-    exit 1
-}
 
 start() {
     local dir port password
@@ -108,23 +97,7 @@ EOF
 }
 
 stop() {
-    local dir="$1"
-    case "$dir" in
-        */traslado-fb.*) ;;
-        *) echo "firebird-server.sh: not a server folder: $dir" >&2; exit 1 ;;
-    esac
-    if [ -f "$dir/server.pid" ]; then
-        local pid
-        pid="$(cat "$dir/server.pid")"
-        if kill "$pid" 2>/dev/null; then
-            for _ in $(seq 1 50); do
-                kill -0 "$pid" 2>/dev/null || break
-                sleep 0.1
-            done
-            kill -9 "$pid" 2>/dev/null || true
-        fi
-    fi
-    rm -rf "$dir"
+    stop_server_folder "$1" '*/traslado-fb.*'
 }
 
 case "${1:-}" in

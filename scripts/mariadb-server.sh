@@ -11,26 +11,14 @@
 # The server's time zone is 3 hours behind UTC, so that nothing can lean on it
 # being UTC. Fails, showing the server's log, when the server does not start.
 set -euo pipefail
+script=mariadb-server.sh
+source "$(dirname "$0")/server-common.sh"
 
 if ! command -v mariadb-install-db >/dev/null || ! command -v mariadbd >/dev/null; then
     echo "mariadb-server.sh: mariadb-install-db or mariadbd missing (mariadb-server-core)" >&2
     exit 1
 fi
 mariadbd="$(command -v mariadbd)"
-
-# A TCP port that nothing listens on.
-free_port() {
-    local port
-    for _ in $(seq 50); do
-        port=$((20000 + RANDOM % 20000))
-        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-            echo "$port"
-            return
-        fi
-    done
-    echo "mariadb-server.sh: no free TCP port" >&2
-    exit 1
-}
 
 start() {
     local dir port password
@@ -84,22 +72,7 @@ start() {
 }
 
 stop() {
-    local dir="$1"
-    case "$dir" in
-        */traslado-mariadb.*) ;;
-        *) echo "mariadb-server.sh: not a server folder: $dir" >&2; exit 1 ;;
-    esac
-    if [ -f "$dir/server.pid" ]; then
-        local pid
-        pid="$(cat "$dir/server.pid")"
-        kill "$pid" 2>/dev/null || true
-        for _ in $(seq 100); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -9 "$pid" 2>/dev/null || true
-    fi
-    rm -rf "$dir"
+    stop_server_folder "$1" '*/traslado-mariadb.*'
 }
 
 case "${1:-}" in
