@@ -4,6 +4,9 @@
 // gives, in order.
 namespace dbaccess::msg {
 
+// A code page that a table file names and no conversion knows: the name, the file.
+inline constexpr const char* kCodePageUnknown = "A página de código '%s' do arquivo '%s' não é conhecida";
+
 inline constexpr const char* kEngineStart =
     "Um erro ocorreu durante a inicialização do Borland Database Engine (erro $%s)";
 inline constexpr const char* kConfigUnreadable = "O arquivo de configuração '%s' não pode ser lido: %s";

@@ -34,7 +34,7 @@ bool TDbaseReader::HasMemoFields(const TDbfFile& table) {
     });
 }
 
-TDbaseReader::TDbaseReader(TDbfFile table, std::optional<TMemoFile> memos, folder::TCodePage codePage)
+TDbaseReader::TDbaseReader(TDbfFile table, std::optional<TMemoFile> memos, TCodePage codePage)
     : m_table(std::move(table)), m_memos(std::move(memos)), m_codePage(std::move(codePage)) {
     const std::string& fileName = m_table.File().Name();
     const auto& columns = m_table.Columns();

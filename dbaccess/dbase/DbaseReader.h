@@ -9,7 +9,7 @@
 #include "MemoFile.h"
 #include "dbaccess/Driver.h"
 #include "dbaccess/StoredValue.h"
-#include "dbaccess/folder/CodePage.h"
+#include "dbaccess/CodePage.h"
 
 namespace dbaccess::dbase {
 
@@ -26,7 +26,7 @@ public:
     // fails without it). Fails naming the file when a field's descriptor
     // cannot be, _NullFlags is too short to hold a bit for each field that
     // needs one, or a field's name is not text of the code page.
-    TDbaseReader(TDbfFile table, std::optional<TMemoFile> memos, folder::TCodePage codePage);
+    TDbaseReader(TDbfFile table, std::optional<TMemoFile> memos, TCodePage codePage);
 
     const std::vector<TFieldDef>& FieldDefs() const { return m_defs; }
     // The records the header counts, deleted ones included.
@@ -67,7 +67,7 @@ private:
 
     TDbfFile m_table;
     std::optional<TMemoFile> m_memos;
-    folder::TCodePage m_codePage;
+    TCodePage m_codePage;
     std::vector<TFieldDef> m_defs;
     std::vector<TFieldRead> m_reads;  // by field
     std::size_t m_nullFlagsOffset = 0;

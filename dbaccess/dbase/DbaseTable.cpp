@@ -28,8 +28,8 @@ std::optional<TMemoFile> MemosOf(const fs::path& tablePath, const TDbfFile& tabl
 TDbaseTable::TDbaseTable(folder::TTableFile table, const std::optional<std::string>& aliasCharset)
     : TFolderTable(std::move(table.shownName)) {
     TDbfFile dbf(std::move(table.file));
-    folder::TCodePage codePage = folder::TextCodePage(
-        table.path, aliasCharset, dbf.HeaderCharset().value_or(folder::CharsetOfCodePage(kDefaultCodePage)),
+    TCodePage codePage = folder::TextCodePage(
+        table.path, aliasCharset, dbf.HeaderCharset().value_or(CharsetOfCodePage(kDefaultCodePage)),
         dbf.File().Name());
     std::optional<TMemoFile> memos = MemosOf(table.path, dbf);
     m_reader.emplace(std::move(dbf), std::move(memos), std::move(codePage));

@@ -64,7 +64,7 @@
 
 #include "DbaseMessages.h"
 #include "dbaccess/Binary.h"
-#include "dbaccess/folder/CodePage.h"
+#include "dbaccess/CodePage.h"
 
 namespace dbaccess::dbase {
 
@@ -161,9 +161,9 @@ std::span<const TMemoCandidate> TDbfFile::MemoFiles() const {
 
 std::optional<std::string> TDbfFile::HeaderCharset() const {
     std::optional<std::string> named =
-        m_languageDriverName.empty() ? std::nullopt : folder::CharsetOfName(m_languageDriverName);
-    if (named && folder::IsKnownCharset(*named)) return named;
-    if (auto codePage = folder::CodePageOfLanguageDriver(m_languageDriver)) return folder::CharsetOfCodePage(*codePage);
+        m_languageDriverName.empty() ? std::nullopt : CharsetOfName(m_languageDriverName);
+    if (named && IsKnownCharset(*named)) return named;
+    if (auto codePage = CodePageOfLanguageDriver(m_languageDriver)) return CharsetOfCodePage(*codePage);
     // A name no code page is known by names none, as an unknown byte does;
     // other programs write such names ("DB0").
     return std::nullopt;

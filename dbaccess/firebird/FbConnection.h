@@ -4,14 +4,14 @@
 
 #include "FbSession.h"
 #include "dbaccess/Driver.h"
-#include "dbaccess/folder/CodePage.h"
+#include "dbaccess/CodePage.h"
 
 namespace dbaccess::firebird {
 
 class TFbConnection : public TDriverConnection {
 public:
     // Text of character set NONE is read in `noneCodePage`, when not null.
-    TFbConnection(std::shared_ptr<TFbSession> session, std::unique_ptr<folder::TCodePage> noneCodePage)
+    TFbConnection(std::shared_ptr<TFbSession> session, std::unique_ptr<TCodePage> noneCodePage)
         : m_noneCodePage(std::move(noneCodePage)), m_session(std::move(session)) {}
 
     TCapabilities Capabilities() const override { return {"FIREBIRD"}; }
@@ -24,7 +24,7 @@ public:
 
 private:
     // Before the session, which the tables outlive the connection with.
-    std::unique_ptr<folder::TCodePage> m_noneCodePage;
+    std::unique_ptr<TCodePage> m_noneCodePage;
     std::shared_ptr<TFbSession> m_session;
 };
 

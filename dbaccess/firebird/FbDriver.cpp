@@ -33,13 +33,13 @@ std::string DatabaseKey(const std::string* server, const std::string* port, cons
     return "\n\n" + (error ? database : path.string());
 }
 
-std::unique_ptr<folder::TCodePage> NoneCodePage(const TAlias& alias) {
+std::unique_ptr<TCodePage> NoneCodePage(const TAlias& alias) {
     auto entry = alias.Value("LANGDRIVER");
     if (!entry) return nullptr;
-    auto charset = folder::CharsetOfName(*entry);
+    auto charset = CharsetOfName(*entry);
     if (!charset) return nullptr;
-    if (!folder::IsKnownCharset(*charset)) throw EDatabaseError(Format(msg::kUnknownCodePage, {alias.name, *entry}));
-    return std::make_unique<folder::TCodePage>(*charset, alias.name);
+    if (!IsKnownCharset(*charset)) throw EDatabaseError(Format(msg::kUnknownCodePage, {alias.name, *entry}));
+    return std::make_unique<TCodePage>(*charset, alias.name);
 }
 
 class TFbDriver : public TDriver {

@@ -31,7 +31,7 @@ std::string SelectQuery(const std::string& relation, const std::vector<TFbColumn
 }  // namespace
 
 TFbTable::TFbTable(std::shared_ptr<TFbSession> session, const std::string& tableName, TTableClaim& claim,
-                   const folder::TCodePage* noneCodePage)
+                   const TCodePage* noneCodePage)
     : m_session(std::move(session)), m_relation(FindTable(*m_session, tableName)), m_noneCodePage(noneCodePage) {
     claim.Claim(m_session->DatabaseKey() + "\n" + m_relation, m_relation);
     if (claim.Exclusive()) {

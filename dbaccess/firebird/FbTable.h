@@ -13,7 +13,7 @@
 #include "dbaccess/Driver.h"
 #include "dbaccess/ExclusiveUse.h"
 
-namespace dbaccess::folder {
+namespace dbaccess {
 class TCodePage;
 }
 
@@ -28,7 +28,7 @@ public:
     // this process or reserved by another connection's transaction. Text of
     // character set NONE is read in `noneCodePage`, when not null.
     TFbTable(std::shared_ptr<TFbSession> session, const std::string& tableName, TTableClaim& claim,
-             const folder::TCodePage* noneCodePage);
+             const TCodePage* noneCodePage);
     ~TFbTable() override;
 
     const std::vector<TFieldDef>& FieldDefs() const override { return m_defs; }
@@ -50,7 +50,7 @@ private:
     bool m_reserved = false;
     std::vector<TFbColumn> m_columns;
     std::vector<TFieldDef> m_defs;
-    const folder::TCodePage* m_noneCodePage;
+    const TCodePage* m_noneCodePage;
     // Reading starts on first use, which may be a look at Eof.
     std::unique_ptr<TFbReader> m_reader;
     std::unique_ptr<TFbWriter> m_writer;

@@ -13,7 +13,7 @@
 #include "dbaccess/Messages.h"
 #include "dbaccess/Names.h"
 #include "dbaccess/Reading.h"
-#include "dbaccess/folder/CodePage.h"
+#include "dbaccess/CodePage.h"
 
 namespace dbaccess::firebird {
 
@@ -55,7 +55,7 @@ std::string_view FirstCharacters(std::string_view text, std::size_t characters) 
 }
 
 // Text of character set NONE: the alias's code page, else UTF-8 as it is.
-TStoredValue NoneText(const TFbColumn& column, std::string_view bytes, const folder::TCodePage* codePage,
+TStoredValue NoneText(const TFbColumn& column, std::string_view bytes, const TCodePage* codePage,
                       std::string& buffer) {
     if (codePage) {
         if (!codePage->Decode(bytes, buffer)) RefuseStored(column.def);
@@ -196,7 +196,7 @@ std::vector<TFbField> FieldsOf(Firebird::IMessageMetadata* metadata) {
 }
 
 TStoredValue StoredOf(const TFbColumn& column, const TFbField& field, const unsigned char* row, TFbBlobPlace blobs,
-                      const folder::TCodePage* noneCodePage, std::string& buffer) {
+                      const TCodePage* noneCodePage, std::string& buffer) {
     if (Load<std::int16_t>(row + field.nullOffset) != 0) return TStoredValue::Null();
     const unsigned char* at = row + field.offset;
     if (column.rule == vrUnknown) RefuseStored(column.def);

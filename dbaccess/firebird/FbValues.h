@@ -8,7 +8,7 @@
 #include "dbaccess/StoredValue.h"
 #include "dbaccess/Variant.h"
 
-namespace dbaccess::folder {
+namespace dbaccess {
 class TCodePage;
 }
 
@@ -42,7 +42,7 @@ struct TFbBlobPlace {
 // "Valor inválido para o campo '%s'" for text that is not, and for a type the
 // driver does not know; with the library's text when a blob cannot be read.
 TStoredValue StoredOf(const TFbColumn& column, const TFbField& field, const unsigned char* row, TFbBlobPlace blobs,
-                      const folder::TCodePage* noneCodePage, std::string& buffer);
+                      const TCodePage* noneCodePage, std::string& buffer);
 
 // The metadata of a statement's parameters with every CHAR sent as VARCHAR of
 // the same length, so that a value goes without padding of ours.

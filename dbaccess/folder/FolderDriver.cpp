@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "CodePage.h"
+#include "dbaccess/CodePage.h"
 #include "FolderCatalog.h"
 #include "FolderConnection.h"
 #include "FolderMessages.h"

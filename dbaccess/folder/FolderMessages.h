@@ -14,7 +14,6 @@ inline constexpr const char* kFileUnopenable = "O arquivo '%s' não pode ser abe
 inline constexpr const char* kFileNotRegular = "'%s' não é um arquivo comum";
 inline constexpr const char* kFileUnreadable = "O arquivo '%s' não pode ser lido: %s";
 inline constexpr const char* kFileUnlockable = "O arquivo '%s' não pode ser bloqueado: %s";
-inline constexpr const char* kCodePageUnknown = "A página de código '%s' do arquivo '%s' não é conhecida";
 inline constexpr const char* kAliasCodePageUnknown = "A página de código '%s' do alias '%s' não é conhecida";
 inline constexpr const char* kReadOnly = "As tabelas dBASE só podem ser lidas: '%s'";
 inline constexpr const char* kNoTransactions = "Os bancos de dados dBASE não aceitam transações";

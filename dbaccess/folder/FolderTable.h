@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CodePage.h"
+#include "dbaccess/CodePage.h"
 #include "ReadOnlyFile.h"
 #include "dbaccess/Driver.h"
 

@@ -29,7 +29,7 @@ bool TParadoxReader::HasBlobFields(const TParadoxFile& table) {
     });
 }
 
-TParadoxReader::TParadoxReader(TParadoxFile table, TBlobs blobs, folder::TCodePage codePage)
+TParadoxReader::TParadoxReader(TParadoxFile table, TBlobs blobs, TCodePage codePage)
     : m_table(std::move(table)),
       m_blobs(std::move(blobs.file)),
       m_missingBlobs(std::move(blobs.missing)),

@@ -9,7 +9,7 @@
 #include "ParadoxTypes.h"
 #include "dbaccess/Driver.h"
 #include "dbaccess/StoredValue.h"
-#include "dbaccess/folder/CodePage.h"
+#include "dbaccess/CodePage.h"
 
 namespace dbaccess::paradox {
 
@@ -29,7 +29,7 @@ public:
     };
 
     // Fails naming the file when a field's name is not text of the code page.
-    TParadoxReader(TParadoxFile table, TBlobs blobs, folder::TCodePage codePage);
+    TParadoxReader(TParadoxFile table, TBlobs blobs, TCodePage codePage);
 
     const std::vector<TFieldDef>& FieldDefs() const { return m_defs; }
     // The records the header counts.
@@ -57,7 +57,7 @@ private:
     TParadoxFile m_table;
     std::optional<TBlobFile> m_blobs;
     std::string m_missingBlobs;
-    folder::TCodePage m_codePage;
+    TCodePage m_codePage;
     std::vector<TFieldDef> m_defs;
     std::vector<TPxStorage> m_storage;  // by field
     const char* m_record = nullptr;

@@ -32,8 +32,8 @@ TParadoxTable::TParadoxTable(folder::TTableFile table, const std::optional<std::
     : TFolderTable(table.shownName) {
     TParadoxFile db(std::move(table.file));
     if (db.EncryptionCode() != 0) throw ENoRights(Format(msg::kProtected, {table.shownName}));
-    folder::TCodePage codePage = folder::TextCodePage(
-        table.path, aliasCharset, folder::CharsetOfCodePage(db.CodePage().value_or(kDefaultCodePage)),
+    TCodePage codePage = folder::TextCodePage(
+        table.path, aliasCharset, CharsetOfCodePage(db.CodePage().value_or(kDefaultCodePage)),
         db.File().Name());
     TParadoxReader::TBlobs blobs = BlobsOf(table.path, db);
     m_reader.emplace(std::move(db), std::move(blobs), std::move(codePage));

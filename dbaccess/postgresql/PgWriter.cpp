@@ -30,6 +30,13 @@ const TVariant kUnwritten;
 
 // A unix socket's buffer stays at its default size, too small to carry a
 // copy over the moments the driver is not running; TCP sizes its own.
+// The size of a text or of bytes, 0 for any other value.
+std::size_t HeldBytes(const TVariant& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) return text->size();
+    if (const auto* bytes = std::get_if<TBytes>(&value)) return bytes->data.size();
+    return 0;
+}
+
 void WidenLocalSendBuffer(pg_conn* conn) {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
@@ -110,9 +117,10 @@ void TPgWriter::Insert(const TWrittenColumns& assigned, const std::vector<TVaria
             first = false;
             // A reference either way: a conditional between a value and a temporary would copy the value.
             const TVariant& value = assigned.Contains(i) ? row[i] : kUnwritten;
-            if (m_format == pfBinary) {
+            // Only a large value is worth the look: the common one is checked once, below.
+            if (m_format == pfBinary && HeldBytes(value) >= kSliceBytes) {
                 auto bytes = BinaryBytesAsTheyStand(m_columns[i], value);
-                if (bytes && bytes->size() >= kSliceBytes && bytes->size() <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+                if (bytes && bytes->size() <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
                     char length[4];
                     StoreBe(static_cast<std::int32_t>(bytes->size()), length);
                     m_buffer.append(length, sizeof length);

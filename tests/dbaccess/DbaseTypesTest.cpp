@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "dbaccess/CodePage.h"
 #include "dbaccess/dbase/DbaseTypes.h"
-#include "dbaccess/folder/CodePage.h"
 
 using namespace dbaccess;
 using namespace dbaccess::dbase;
-using namespace dbaccess::folder;
 
 TEST(DbaseTypes, MapsEachDescriptorToItsTypeCode) {
     constexpr unsigned char kBinary = kFieldBinary;

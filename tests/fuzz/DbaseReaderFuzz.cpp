@@ -19,7 +19,7 @@
 #include "dbaccess/Errors.h"
 #include "dbaccess/Reading.h"
 #include "dbaccess/dbase/DbaseReader.h"
-#include "dbaccess/folder/CodePage.h"
+#include "dbaccess/CodePage.h"
 #include "dbaccess/paradox/ParadoxReader.h"
 
 using namespace dbaccess;

@@ -23,13 +23,6 @@ std::string Variable(const std::string& name) {
     return ServerVariable(name, "Firebird server", "scripts/firebird-server.sh");
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 std::string Trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r')) text.pop_back();
     std::size_t start = text.find_first_not_of(" \n");
@@ -88,30 +81,12 @@ std::string TFbDatabase::Scalar(const std::string& sql) {
 std::string TFbDatabase::Run(const std::string& script) {
     const TFbServer& server = TFbServer::Get();
     auto input = m_scratch / "input.sql";
-    auto output = m_scratch / "output.txt";
-    auto errors = m_scratch / "errors.txt";
     std::ofstream(input, std::ios::binary) << script;
-    std::vector<std::string> args = {
-        "isql-fb", "-q", "-b", "-ch", "UTF8", "-user", server.user, "-password", server.password, "-i", input.string()};
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, "isql-fb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot run isql-fb");
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::string failure = ReadFile(errors);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !failure.empty()) {
-        throw std::runtime_error("isql-fb failed: " + failure + " in: " + script);
-    }
-    return ReadFile(output);
+    TClientRun run = RunClient({"isql-fb", "-q", "-b", "-ch", "UTF8", "-user", server.user, "-password",
+                                server.password, "-i", input.string()},
+                               m_scratch.Path());
+    if (!run.ok || !run.errors.empty()) throw std::runtime_error("isql-fb failed: " + run.errors + " in: " + script);
+    return run.output;
 }
 
 }  // namespace testsupport

@@ -27,13 +27,6 @@ TPgServer ServerOf(const std::string& prefix) {
             Variable(prefix + "_PASSWORD")};
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 std::string Unescape(std::string_view field) {
     std::string text;
     for (std::size_t i = 0; i < field.size(); ++i) {
@@ -96,32 +89,12 @@ const TPgServer& TPgServer::Second() {
 std::string RunPsql(const std::string& database, const std::string& sql, const std::filesystem::path& scratch,
                     const TPgServer& server) {
     auto input = scratch / "input.sql";
-    auto output = scratch / "output.txt";
-    auto errors = scratch / "errors.txt";
     std::ofstream(input, std::ios::binary) << sql;
-
-    std::vector<std::string> args = {"psql",        "-X", "-q",        "-A", "-t",        "-v", "ON_ERROR_STOP=1", "-h",
-                                     server.host,   "-p", server.port, "-U", server.user, "-d", database,          "-f",
-                                     input.string()};
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, "psql", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot run psql");
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("psql failed: " + ReadFile(errors) + " in: " + sql);
-    }
-    return ReadFile(output);
+    TClientRun run = RunClient({"psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", server.host, "-p",
+                                server.port, "-U", server.user, "-d", database, "-f", input.string()},
+                               scratch);
+    if (!run.ok) throw std::runtime_error("psql failed: " + run.errors + " in: " + sql);
+    return run.output;
 }
 
 TPgDatabase::TPgDatabase(const TPgServer& server) : m_server(server) {

@@ -1,14 +1,21 @@
 #include "TestSupport.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <sqlite3.h>
 #include <stdlib.h>
 
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "dbaccess/Engine.h"
+
+extern char** environ;
 
 namespace testsupport {
 
@@ -94,6 +101,31 @@ std::string ServerVariable(const std::string& name, const std::string& server, c
                                  server + " (" + script + ")");
     }
     return value;
+}
+
+TClientRun RunClient(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
+    const auto output = scratch / "output.txt";
+    const auto errors = scratch / "errors.txt";
+    std::vector<std::string> words = args;
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot run " + args.front());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    auto read = [](const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, read(output), read(errors)};
 }
 
 }  // namespace testsupport

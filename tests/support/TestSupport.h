@@ -32,6 +32,16 @@ void UseAliases(const std::filesystem::path& file, const std::string& iniText);
 // by `script`); a test that needs it fails, never skips, when it is not set.
 std::string ServerVariable(const std::string& name, const std::string& server, const std::string& script);
 
+// What a database's own client printed: it ran `args` (found on the PATH) with
+// no input, its output and errors kept in files of `scratch`; `ok` when it
+// exited with 0.
+struct TClientRun {
+    bool ok = false;
+    std::string output;
+    std::string errors;
+};
+TClientRun RunClient(const std::vector<std::string>& args, const std::filesystem::path& scratch);
+
 // An SQLite file for fixtures, created when missing; statements run directly,
 // outside the engine under test.
 class TSqliteFile {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace dbaccess::folder {
+namespace dbaccess {
 
 // The code page that a table's language driver byte names, or nullopt when
 // the byte names none this driver knows.
@@ -55,4 +55,4 @@ private:
     std::unique_ptr<TIconv> m_iconv;
 };
 
-}  // namespace dbaccess::folder
+}  // namespace dbaccess

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "FolderMessages.h"
+#include "Errors.h"
+#include "Messages.h"
 #include "dbaccess/Ascii.h"
 
-namespace dbaccess::folder {
+namespace dbaccess {
 
 namespace {
 
@@ -217,4 +218,4 @@ bool TCodePage::DecodeByIconv(std::string_view bytes, std::string& out) const {
     return true;
 }
 
-}  // namespace dbaccess::folder
+}  // namespace dbaccess
