@@ -8,6 +8,7 @@
 #include "dbaccess/Errors.h"
 #include "dbaccess/Messages.h"
 #include "dbaccess/TableNames.h"
+#include "dbaccess/Text.h"
 
 namespace dbaccess::firebird {
 
@@ -17,7 +18,7 @@ namespace {
 // catalog's queries select only integers and texts (CHAR or VARCHAR).
 class TCatalogQuery {
 public:
-    TCatalogQuery(TFbSession& session, const std::string& sql, const std::string& parameter = {}) {
+    TCatalogQuery(TFbSession& session, const std::string& sql, const std::optional<std::string>& parameter = {}) {
         TFbStatus status;
         Firebird::ITransaction* transaction = session.ReadTransaction();
         m_statement.reset(session.Attachment()->prepare(&status, transaction, static_cast<unsigned>(sql.size()),
@@ -28,18 +29,18 @@ public:
         m_row.resize(m_out->getMessageLength(&status));
         TFbRef<Firebird::IMessageMetadata> in;
         std::vector<unsigned char> inRow;
-        if (!sql.empty() && sql.find('?') != std::string::npos) {
+        if (parameter) {
             // One text parameter, sent as VARCHAR of the connection's character set.
             TFbRef<Firebird::IMetadataBuilder> builder(Master()->getMetadataBuilder(&status, 1));
             builder->setType(&status, 0, SQL_VARYING + 1);
-            builder->setLength(&status, 0, static_cast<unsigned>(parameter.size()));
+            builder->setLength(&status, 0, static_cast<unsigned>(parameter->size()));
             builder->setCharSet(&status, 0, 4);
             in.reset(builder->getMetadata(&status));
             status.Check();
             inRow.resize(in->getMessageLength(&status));
-            std::uint16_t length = static_cast<std::uint16_t>(parameter.size());
+            std::uint16_t length = static_cast<std::uint16_t>(parameter->size());
             std::memcpy(&inRow[in->getOffset(&status, 0)], &length, 2);
-            std::memcpy(&inRow[in->getOffset(&status, 0) + 2], parameter.data(), parameter.size());
+            std::memcpy(&inRow[in->getOffset(&status, 0) + 2], parameter->data(), parameter->size());
             std::memset(&inRow[in->getNullOffset(&status, 0)], 0, 2);
         }
         m_cursor.reset(m_statement->openCursor(&status, transaction, in.get(), inRow.empty() ? nullptr : inRow.data(),
@@ -180,9 +181,30 @@ std::vector<TFbColumn> ReadColumns(TFbSession& session, const std::string& relat
         column.hasDefault = query.Integer(8) != 0;
         column.def.required = query.Integer(7) != 0 && query.Integer(8) == 0 && !computed;
         column.keyPosition = static_cast<int>(query.Integer(10));
+        column.notNull = query.Integer(7) != 0;
+        column.fieldType = static_cast<int>(query.Integer(1));
+        column.subType = static_cast<int>(query.Integer(2));
+        column.scale = static_cast<int>(query.Integer(3));
+        column.byteLength = static_cast<int>(query.Integer(5));
         columns.push_back(std::move(column));
     }
     return columns;
+}
+
+TKeyRun NextKeyRun(TFbSession& session, const std::string& relation, const std::string& key,
+                   std::optional<std::int64_t> after, std::int64_t rows) {
+    // Names come from the catalog and are quoted; the numbers are the copy's own.
+    const std::string column = QuoteIdentifier(key);
+    TCatalogQuery query(session, "SELECT COUNT(*), MAX(K) FROM (SELECT FIRST " + std::to_string(rows) + " " + column +
+                                     " AS K FROM " + QuoteIdentifier(relation) +
+                                     (after ? " WHERE " + column + " > " + std::to_string(*after) : "") +
+                                     " ORDER BY " + column + ")");
+    TKeyRun run;
+    if (query.Next()) {
+        run.rows = query.Integer(0);
+        run.lastKey = query.Integer(1);
+    }
+    return run;
 }
 
 std::optional<std::int64_t> EstimatedRows(TFbSession& session, const std::string& relation) {

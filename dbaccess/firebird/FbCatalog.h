@@ -20,6 +20,14 @@ struct TFbColumn {
     bool hasDefault = false;
     // Its place in the primary key, from 1; 0 outside it.
     int keyPosition = 0;
+    bool notNull = false;
+    // The type as the catalog gives it (RDB$FIELD_TYPE, RDB$FIELD_SUB_TYPE,
+    // RDB$FIELD_SCALE, RDB$FIELD_LENGTH): columns alike in these and in
+    // character set store the same values the same way.
+    int fieldType = 0;
+    int subType = 0;
+    int scale = 0;
+    int byteLength = 0;
 };
 
 // The user tables of RDB$RELATIONS (no views, no system tables), in name
@@ -32,6 +40,17 @@ std::string FindTable(TFbSession& session, const std::string& typedName);
 
 // The table's columns in their order, mapped to type codes.
 std::vector<TFbColumn> ReadColumns(TFbSession& session, const std::string& relation);
+
+// The next run of at most `rows` rows of `relation` in the order of its
+// integer key column `key`, past the key `after` (from the first without
+// one): how many there are and the last one's key. Read in the session's
+// reading transaction (the copy's while it is active).
+struct TKeyRun {
+    std::int64_t rows = 0;
+    std::int64_t lastKey = 0;
+};
+TKeyRun NextKeyRun(TFbSession& session, const std::string& relation, const std::string& key,
+                   std::optional<std::int64_t> after, std::int64_t rows);
 
 // The rows the primary key's index counted when its statistics were last
 // taken; nullopt without a primary key or statistics.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "FbServerCopy.h"
 #include "dbaccess/Text.h"
 
 namespace dbaccess::firebird {
@@ -72,6 +73,18 @@ void TFbTable::Empty() {
     } else {
         m_session->ExecuteAlone(sql, m_relation);
     }
+}
+
+bool TFbTable::CanCopyFrom(const TDriverTable& source, const std::vector<TColumnPair>& pairs) const {
+    const auto* from = dynamic_cast<const TFbTable*>(&source);
+    return from && CanCopyInServer(*from, *this, pairs);
+}
+
+bool TFbTable::CopyFrom(TDriverTable& source, const std::vector<TColumnPair>& pairs, TPairTransfer& transfer) {
+    auto* from = dynamic_cast<TFbTable*>(&source);
+    if (!from || !m_session->InTransaction() || !CanCopyInServer(*from, *this, pairs)) return false;
+    m_writer->Finish();
+    return CopyInServer(*from, *this, pairs, transfer);
 }
 
 void TFbTable::Insert(const TWrittenColumns& written, std::vector<TVariant>& row) {

@@ -43,6 +43,13 @@ public:
     void FinishWriting() override { m_writer->Finish(); }
     // Ends the read-only transaction that reading holds open.
     void ReleaseRead() noexcept override { m_session->ReleaseReadTransaction(); }
+    // Between tables of one database, the server copies the rows (FbServerCopy.h).
+    bool CanCopyFrom(const TDriverTable& source, const std::vector<TColumnPair>& pairs) const override;
+    bool CopyFrom(TDriverTable& source, const std::vector<TColumnPair>& pairs, TPairTransfer& transfer) override;
+
+    TFbSession& Session() const { return *m_session; }
+    const std::string& Relation() const { return m_relation; }
+    const std::vector<TFbColumn>& Columns() const { return m_columns; }
 
 private:
     std::shared_ptr<TFbSession> m_session;

@@ -16,6 +16,8 @@
 #include "dbaccess/Database.h"
 #include "dbaccess/DatabaseItems.h"
 #include "dbaccess/Table.h"
+#include "dbaccess/firebird/FbDriver.h"
+#include "support/CopyCounter.h"
 #include "support/CopyProcess.h"
 #include "support/CopyView.h"
 #include "support/FbTestSupport.h"
@@ -134,6 +136,61 @@ TEST(FbCopy, EveryTypeRoundTripsExactlyThroughTheServerAndTheEmbeddedEngine) {
     EXPECT_EQ(std::get<std::string>(stored[3][11]).size(), 300000u * 2);  // é is two bytes
     EXPECT_EQ(std::get<TBytes>(stored[3][16]).data.size(), 300000u);
     EXPECT_EQ(std::get<double>(stored[3][5]), 4.9406564584124654e-324);
+}
+
+// Between two tables of one database the server copies the rows itself, in
+// runs of the source's key, but only where that leaves what the copy row by
+// row leaves: elsewhere it is not tried, and a run the server refuses is taken
+// back. Either way the rows and the messages are the plain way's.
+TEST(FbCopy, WithinOneDatabaseTheServerCopiesOnlyWhereTheRowsWouldBeTheSame) {
+    const std::string alike = kFirebirdTypes;
+    auto changed = [&](const std::string& from, const std::string& to) {
+        std::string types = alike;
+        return types.replace(types.find(from), from.size(), to);
+    };
+    struct TCase {
+        std::string name;
+        std::string source;       // SRC's columns
+        std::string destination;  // DST's columns
+        bool inServer;            // whether the server's copy stands
+    };
+    const TCase cases[] = {
+        {"Alike", alike, alike, true},
+        {"ARowTheDestinationRefuses", alike,
+         changed("INTEIRO INTEGER", "INTEIRO INTEGER CHECK (INTEIRO IS DISTINCT FROM 2147483647)"), false},
+        {"ADefaultANullLeavesTo", alike, changed("NOME VARCHAR(30)", "NOME VARCHAR(30) DEFAULT 'padrão'"), false},
+        {"AnotherLength", alike, changed("NOME VARCHAR(30)", "NOME VARCHAR(31)"), false},
+        {"TextOfNoCharacterSet", changed("NOME VARCHAR(30)", "NOME VARCHAR(30) CHARACTER SET NONE"),
+         changed("NOME VARCHAR(30)", "NOME VARCHAR(30) CHARACTER SET NONE"), false},
+        {"NoKey", changed("ID INTEGER NOT NULL PRIMARY KEY", "ID INTEGER NOT NULL"), alike, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFbCopyView view;
+        FillLiteTypes(view.lite, "todos");
+        // Past the first run's size, so that the runs follow one another.
+        view.lite.Exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4500) INSERT INTO todos "
+            "(id, inteiro, nome, texto, momento) SELECT i * 3 + 10, i, 'nome ' || i, 'texto ' || i, "
+            "'2024-01-01 10:00:00.5' FROM n");
+        view.fb.Exec("CREATE TABLE SRC " + c.source + "; CREATE TABLE DST " + c.destination +
+                     "; INSERT INTO DST (ID) VALUES (-1);");
+        ASSERT_EQ(view.CopyAfresh("LITE", "todos", "FB", "src"), kCopied);
+        std::vector<std::string> messages[2];
+        std::vector<std::vector<TVariant>> rows[2];
+        for (bool plain : {true, false}) {
+            testsupport::TPlainPaths paths(plain);
+            testsupport::TCopiesInDatabase copies("FIREBIRD", firebird::MakeFirebirdDriver);
+            view.fb.Exec("DELETE FROM DST; INSERT INTO DST (ID) VALUES (-1);");
+            messages[plain].push_back(view.CopyAfresh("FB", "src", "FB", "dst"));
+            view.Release();
+            rows[plain] = ReadRows("FB", "DST");
+            EXPECT_EQ(copies.Count(), !plain && c.inServer ? 1 : 0) << (plain ? "plain" : "fast");
+        }
+        EXPECT_EQ(messages[false], messages[true]);
+        EXPECT_EQ(rows[false], rows[true]);
+        EXPECT_EQ(rows[true].size(), c.name == "ARowTheDestinationRefuses" ? 1u : 4504u);
+    }
 }
 
 TEST(FbCopy, CharKeepsThePaddingTheServerKeeps) {

@@ -94,26 +94,30 @@ private:
 
 class TCountingDriver : public TDriver {
 public:
-    explicit TCountingDriver(std::shared_ptr<TState> state) : m_state(std::move(state)) {}
+    TCountingDriver(std::unique_ptr<TDriver> driver, std::shared_ptr<TState> state)
+        : m_driver(std::move(driver)), m_state(std::move(state)) {}
     std::unique_ptr<TDriverConnection> Connect(const TAlias& alias, const std::optional<TLogin>& login) override {
-        return std::make_unique<TDecoratedConnection>(m_sqlite->Connect(alias, login), [state = m_state](auto table) {
+        return std::make_unique<TDecoratedConnection>(m_driver->Connect(alias, login), [state = m_state](auto table) {
             return std::unique_ptr<TDriverTable>(std::make_unique<TCountingTable>(std::move(table), state));
         });
     }
 
 private:
-    std::unique_ptr<TDriver> m_sqlite = sqlite::MakeSqliteDriver();
+    std::unique_ptr<TDriver> m_driver;
     std::shared_ptr<TState> m_state;
 };
 
 }  // namespace
 
-TCopiesInDatabase::TCopiesInDatabase() : m_state(std::make_shared<TState>()) {
-    Engine().RegisterDriver("SQLITE", std::make_unique<TCountingDriver>(m_state));
+TCopiesInDatabase::TCopiesInDatabase() : TCopiesInDatabase("SQLITE", sqlite::MakeSqliteDriver) {}
+
+TCopiesInDatabase::TCopiesInDatabase(std::string type, std::function<std::unique_ptr<TDriver>()> makeDriver)
+    : m_state(std::make_shared<TState>()), m_type(std::move(type)), m_makeDriver(std::move(makeDriver)) {
+    Engine().RegisterDriver(m_type, std::make_unique<TCountingDriver>(m_makeDriver(), m_state));
 }
 
 TCopiesInDatabase::~TCopiesInDatabase() {
-    Engine().RegisterDriver("SQLITE", sqlite::MakeSqliteDriver());
+    Engine().RegisterDriver(m_type, m_makeDriver());
 }
 
 int TCopiesInDatabase::Count() const {
