@@ -29,7 +29,7 @@ std::vector<TFbField> FieldsOf(Firebird::IMessageMetadata* metadata);
 
 // The transaction that blobs are read and made in.
 struct TFbBlobPlace {
-    Firebird::IAttachment* attachment;
+    TFbSession* session;
     Firebird::ITransaction* transaction;
 };
 

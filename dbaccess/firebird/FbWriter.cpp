@@ -44,11 +44,8 @@ TFbWriter::~TFbWriter() {
 
 TFbWriter::TPrepared TFbWriter::PrepareStatement(const std::string& sql) {
     TPrepared prepared;
+    prepared.statement = m_session->Prepare(m_session->ReadTransaction(), sql, m_shownName);
     TFbStatus status;
-    Firebird::ITransaction* transaction = m_session->ReadTransaction();
-    prepared.statement.reset(m_session->Attachment()->prepare(&status, transaction, static_cast<unsigned>(sql.size()),
-                                                              sql.c_str(), SQL_DIALECT_V6, 0));
-    status.Check(m_shownName);
     TFbRef<Firebird::IMessageMetadata> described(prepared.statement->getInputMetadata(&status));
     status.Check();
     prepared.parameters = ParametersAsSent(described.get());
@@ -158,14 +155,14 @@ void TFbWriter::SendRows() {
     for (const auto& values : m_held) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
             PutValue(m_columns[static_cast<std::size_t>(columns[i])], single.fields[i], values[i],
-                     single.message.data(), {m_session->Attachment(), transaction});
+                     single.message.data(), {m_session.get(), transaction});
         }
         TFbStatus status;
-        single.statement->execute(&status, transaction, single.parameters.get(), single.message.data(), nullptr,
-                                  nullptr);
+        m_session->ExecutePrepared(single.statement.get(), transaction, single.parameters.get(), single.message.data(),
+                                   status);
         status.Check(m_shownName);
     }
-    if (alone) TFbSession::CommitAlone(alone, m_shownName);
+    if (alone) m_session->CommitAlone(alone, m_shownName);
 }
 
 void TFbWriter::SendBlock() {
@@ -177,11 +174,12 @@ void TFbWriter::SendBlock() {
     for (std::size_t row = 0; row < m_held.size(); ++row) {
         for (std::size_t i = 0; i < width; ++i) {
             PutValue(m_columns[static_cast<std::size_t>(columns[i])], block.fields[row * width + i], m_held[row][i],
-                     block.message.data(), {m_session->Attachment(), transaction});
+                     block.message.data(), {m_session.get(), transaction});
         }
     }
     TFbStatus status;
-    block.statement->execute(&status, transaction, block.parameters.get(), block.message.data(), nullptr, nullptr);
+    m_session->ExecutePrepared(block.statement.get(), transaction, block.parameters.get(), block.message.data(),
+                               status);
     if (status.Failed()) {
         // Nothing of the block stayed: its rows go again one by one, and the first refused one tells why.
         if (IsConnectionLost(status)) status.Check(m_shownName);
