@@ -349,6 +349,17 @@ void CheckValue(const TFbColumn& column, const TFbField& field, const TVariant& 
     if (!takes) Fail(msg::kFieldBadValue, column);
 }
 
+void EncodeNoneText(const TFbColumn& column, const TCodePage* noneCodePage, TVariant& value) {
+    if (!noneCodePage || column.charset != kCharsetNone) return;
+    const bool text = column.rule == vrFixedText || column.rule == vrTextBlob ||
+                      (column.rule == vrOwnKind && column.def.type == ftString);
+    auto* utf8 = std::get_if<std::string>(&value);
+    if (!text || !utf8) return;
+    std::string bytes;
+    if (!noneCodePage->Encode(*utf8, bytes)) Fail(msg::kFieldBadValue, column);
+    *utf8 = std::move(bytes);
+}
+
 void PutValue(const TFbColumn& column, const TFbField& field, const TVariant& value, unsigned char* row,
               TFbBlobPlace blobs) {
     Store<std::int16_t>(row + field.nullOffset, IsNull(value) ? -1 : 0);

@@ -22,12 +22,14 @@ constexpr std::size_t kPreparedSets = 8;
 }  // namespace
 
 TFbWriter::TFbWriter(std::shared_ptr<TFbSession> session, std::string relation, std::string shownName,
-                     const std::vector<TFbColumn>& columns, const TEngineOptions& options)
+                     const std::vector<TFbColumn>& columns, const TEngineOptions& options,
+                     const TCodePage* noneCodePage)
     : m_session(std::move(session)),
       m_relation(std::move(relation)),
       m_shownName(std::move(shownName)),
       m_columns(columns),
-      m_plain(options.plainPaths) {
+      m_plain(options.plainPaths),
+      m_noneCodePage(noneCodePage) {
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         const TFbColumn& column = m_columns[i];
         // An array takes no parameter of its type in a block: it is sent only when written (and refused).
@@ -133,6 +135,7 @@ void TFbWriter::Insert(const TWrittenColumns& written, std::vector<TVariant>& ro
         const auto column = static_cast<std::size_t>(columns[i]);
         if (!written.Contains(column)) continue;  // a null, as the column's lack of a default gives
         CheckValue(m_columns[column], m_current->single.fields[i], row[column]);
+        EncodeNoneText(m_columns[column], m_noneCodePage, row[column]);
         std::swap(values[i], row[column]);
     }
     m_held.push_back(std::move(values));

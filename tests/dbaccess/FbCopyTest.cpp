@@ -184,7 +184,7 @@ TEST(FbCopy, ARefusalAtRow500LeavesTheOldRows) {
     }
 }
 
-TEST(FbCopy, NoneTextReadsInTheAliasCodePageOrMustBeUtf8) {
+TEST(FbCopy, NoneTextGoesInTheAliasCodePageOrMustBeUtf8) {
     {
         TFbCopyView view("LANGDRIVER=cp1252\n");
         view.fb.Exec(
@@ -193,6 +193,42 @@ TEST(FbCopy, NoneTextReadsInTheAliasCodePageOrMustBeUtf8) {
         auto rows = ReadRows("FBE", "VELHO");
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(std::get<std::string>(rows[0][1]), "Ação");
+    }
+    {
+        // Written in the code page through the server or the embedded engine,
+        // and read back by the other as the same text.
+        TFbCopyView view("LANGDRIVER=DBWINUS0\n");
+        const char* liteTable = "(id INTEGER PRIMARY KEY, nome VARCHAR(10), sigla CHAR(4), texto TEXT)";
+        view.lite.Exec(std::string("CREATE TABLE fonte ") + liteTable);
+        view.lite.Exec(
+            "INSERT INTO fonte VALUES (1, 'Ação €', 'ação', 'Memória ' || replace(hex(zeroblob(20000)), '0', 'é'))");
+        view.lite.Exec("INSERT INTO fonte VALUES (2, '', 'abcd', '')");
+        view.lite.Exec("INSERT INTO fonte (id) VALUES (3)");
+        view.volta.Exec(std::string("CREATE TABLE fonte ") + liteTable);
+        view.fb.Exec(
+            "CREATE TABLE NOVO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10) CHARACTER SET NONE, "
+            "SIGLA CHAR(4) CHARACTER SET NONE, TEXTO BLOB SUB_TYPE TEXT CHARACTER SET NONE);"
+            "INSERT INTO NOVO VALUES (9, 'velho', 'v', 'velho');");
+        for (const char* destination : {"FB", "FBE"}) {
+            SCOPED_TRACE(destination);
+            EXPECT_EQ(view.CopyAfresh("LITE", "fonte", destination, "novo"), kCopied);
+            EXPECT_EQ(view.fb.Scalar("SELECT CAST(NOME AS VARCHAR(10) CHARACTER SET OCTETS) || "
+                                     "CAST(SIGLA AS CHAR(4) CHARACTER SET OCTETS) || "
+                                     "CAST(SUBSTRING(TEXTO FROM 1 FOR 10) AS VARCHAR(10) CHARACTER SET OCTETS) "
+                                     "FROM NOVO WHERE ID = 1"),
+                      "41E7E36F208061E7E36F4D656DF372696120E9E9");
+            const std::string other = std::string(destination) == "FB" ? "FBE" : "FB";
+            EXPECT_EQ(view.CopyAfresh(other, "novo", "VOLTA", "fonte"), kCopied);
+            view.Release();
+            EXPECT_EQ(ReadRows("VOLTA", "fonte"), ReadRows("LITE", "fonte"));
+        }
+
+        // A character the code page cannot hold is refused naming the field.
+        view.lite.Exec("CREATE TABLE outra (id INTEGER PRIMARY KEY, nome VARCHAR(10))");
+        view.lite.Exec("INSERT INTO outra VALUES (1, 'Ação'), (2, '日本')");
+        EXPECT_EQ(view.CopyAfresh("LITE", "outra", "FB", "novo"),
+                  std::string(kCopyFailed) + "Valor inválido para o campo 'NOME'");
+        EXPECT_EQ(view.fb.Scalar("SELECT CAST(LIST(ID) AS VARCHAR(100)) FROM NOVO"), "1,2,3");
     }
     TFbCopyView view;
     view.fb.Exec(
