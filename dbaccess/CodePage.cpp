@@ -7,6 +7,7 @@
 
 #include "Errors.h"
 #include "Messages.h"
+#include "Names.h"
 #include "dbaccess/Ascii.h"
 
 namespace dbaccess {
@@ -59,6 +60,13 @@ bool IsCharsetName(std::string_view text) {
     return !text.empty() && text.size() <= 40 && std::all_of(text.begin(), text.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':' || c == '.';
     });
+}
+
+// A UTF-8 form of at most three bytes as one number, its first byte highest.
+std::uint32_t FormKey(std::string_view form) {
+    std::uint32_t key = 0;
+    for (char c : form) key = (key << 8) | static_cast<unsigned char>(c);
+    return key << (8 * (3 - form.size()));
 }
 
 }  // namespace
@@ -175,6 +183,14 @@ TCodePage::TCodePage(const std::string& charset, const std::string& fileName) : 
         entry[0] = static_cast<char>(length);
         std::copy(output, output + length, entry.begin() + 1);
     }
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto& entry = (*table)[static_cast<std::size_t>(byte)];
+        m_formTable.emplace_back(FormKey(std::string_view(entry.data() + 1, static_cast<std::size_t>(entry[0]))),
+                                 static_cast<unsigned char>(byte));
+    }
+    // Two bytes of one form: the first keeps it, as Decode gives it for both.
+    std::stable_sort(m_formTable.begin(), m_formTable.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     m_byteTable = std::move(table);
     m_iconv.reset();
 }
@@ -191,6 +207,64 @@ bool TCodePage::Decode(std::string_view bytes, std::string& out) const {
         const auto& entry = (*m_byteTable)[static_cast<unsigned char>(c)];
         out.append(entry.data() + 1, static_cast<std::size_t>(entry[0]));
     }
+    return true;
+}
+
+bool TCodePage::Encode(std::string_view text, std::string& out) const {
+    out.clear();
+    if (!m_byteTable) return EncodeByIconv(text, out);
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : 4;
+        // Every byte's form is at most three bytes long: a longer character has none.
+        if (length > 3 || i + length > text.size()) return false;
+        const std::uint32_t key = FormKey(text.substr(i, length));
+        auto found = std::lower_bound(m_formTable.begin(), m_formTable.end(), key,
+                                      [](const auto& entry, std::uint32_t wanted) { return entry.first < wanted; });
+        if (found == m_formTable.end() || found->first != key) return false;
+        out.push_back(static_cast<char>(found->second));
+        i += length;
+    }
+    return true;
+}
+
+bool TCodePage::EncodeByIconv(std::string_view text, std::string& out) const {
+    if (!IsUtf8(text)) return false;
+    if (m_charset == "UTF-8") {
+        out.assign(text);
+        return true;
+    }
+    if (!m_encoder) {
+        iconv_t handle = iconv_open(m_charset.c_str(), "UTF-8");
+        if (handle == reinterpret_cast<iconv_t>(-1)) return false;
+        m_encoder = std::make_unique<TIconv>(handle);
+    }
+    iconv(m_encoder->handle, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(text.data());  // iconv's signature; it does not write the input
+    std::size_t inLeft = text.size();
+    std::size_t written = 0;
+    out.resize(text.size() + 16);
+    // The input, then a call without it, which writes what ends a stateful character set.
+    for (bool ending = false;;) {
+        char* outPtr = out.data() + written;
+        std::size_t outLeft = out.size() - written;
+        std::size_t result = ending ? iconv(m_encoder->handle, nullptr, nullptr, &outPtr, &outLeft)
+                                    : iconv(m_encoder->handle, &in, &inLeft, &outPtr, &outLeft);
+        written = static_cast<std::size_t>(outPtr - out.data());
+        if (result == static_cast<std::size_t>(-1)) {
+            if (errno != E2BIG) {
+                out.clear();
+                return false;
+            }
+            out.resize(out.size() * 2);
+        } else if (ending) {
+            break;
+        } else {
+            ending = true;
+        }
+    }
+    out.resize(written);
     return true;
 }
 

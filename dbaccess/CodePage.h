@@ -1,10 +1,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace dbaccess {
 
@@ -26,9 +29,10 @@ bool IsKnownCharset(const std::string& charset);
 // The iconv name of a Windows code page number.
 std::string CharsetOfCodePage(int codePage);
 
-// Converts a table's text to UTF-8. A single-byte code page converts through a
-// table built once; bytes it leaves undefined keep their own code point, as
-// Windows does. Other character sets convert through iconv.
+// Converts a table's text to UTF-8, and UTF-8 text to the code page. A
+// single-byte code page converts through a table built once; bytes it leaves
+// undefined keep their own code point, as Windows does. Other character sets
+// convert through iconv.
 class TCodePage {
 public:
     // Fails naming `fileName`, whose text this is, when iconv does not know
@@ -44,15 +48,25 @@ public:
     // the end, cut by a fixed-width field, is dropped; false when the bytes are
     // not text of this character set.
     bool Decode(std::string_view bytes, std::string& out) const;
+    // Replaces `out` with `text`, UTF-8, in this character set: the bytes that
+    // Decode turns back into the same text. False when a character has no form
+    // in it, or the text is not UTF-8.
+    bool Encode(std::string_view text, std::string& out) const;
 
 private:
     struct TIconv;
     bool DecodeByIconv(std::string_view bytes, std::string& out) const;
+    bool EncodeByIconv(std::string_view text, std::string& out) const;
 
     std::string m_charset;
     // For single-byte code pages: each byte's UTF-8 form, its length first.
     std::unique_ptr<std::array<std::array<char, 4>, 256>> m_byteTable;
+    // The table the other way: each UTF-8 form (its bytes from the high end of
+    // the key) and its byte, in key order.
+    std::vector<std::pair<std::uint32_t, unsigned char>> m_formTable;
     std::unique_ptr<TIconv> m_iconv;
+    // From UTF-8, for the other character sets; opened on the first need.
+    mutable std::unique_ptr<TIconv> m_encoder;
 };
 
 }  // namespace dbaccess

@@ -18,12 +18,11 @@ namespace {
 // catalog's queries select only integers and texts (CHAR or VARCHAR).
 class TCatalogQuery {
 public:
-    TCatalogQuery(TFbSession& session, const std::string& sql, const std::optional<std::string>& parameter = {}) {
+    TCatalogQuery(TFbSession& session, const std::string& sql, const std::optional<std::string>& parameter = {})
+        : m_session(session) {
         TFbStatus status;
         Firebird::ITransaction* transaction = session.ReadTransaction();
-        m_statement.reset(session.Attachment()->prepare(&status, transaction, static_cast<unsigned>(sql.size()),
-                                                        sql.c_str(), SQL_DIALECT_V6, 0));
-        status.Check();
+        m_statement = session.Prepare(transaction, sql, {});
         m_out.reset(m_statement->getOutputMetadata(&status));
         status.Check();
         m_row.resize(m_out->getMessageLength(&status));
@@ -43,23 +42,12 @@ public:
             std::memcpy(&inRow[in->getOffset(&status, 0) + 2], parameter->data(), parameter->size());
             std::memset(&inRow[in->getNullOffset(&status, 0)], 0, 2);
         }
-        m_cursor.reset(m_statement->openCursor(&status, transaction, in.get(), inRow.empty() ? nullptr : inRow.data(),
-                                               m_out.get(), 0));
-        status.Check();
+        m_cursor = session.OpenCursor(m_statement.get(), transaction, in.get(), inRow.empty() ? nullptr : inRow.data(),
+                                      m_out.get(), {});
     }
-    ~TCatalogQuery() {
-        if (!m_cursor) return;
-        TFbStatus status;
-        m_cursor->close(&status);
-        if (!status.Failed()) m_cursor.release();
-    }
+    ~TCatalogQuery() { m_session.CloseCursor(m_cursor); }
 
-    bool Next() {
-        TFbStatus status;
-        int result = m_cursor->fetchNext(&status, m_row.data());
-        status.Check();
-        return result == Firebird::IStatus::RESULT_OK;
-    }
+    bool Next() { return m_session.Fetch(m_cursor.get(), m_row.data(), {}); }
     bool IsNull(unsigned column) {
         TFbStatus status;
         return *reinterpret_cast<const std::int16_t*>(&m_row[m_out->getNullOffset(&status, column)]) != 0;
@@ -118,6 +106,7 @@ public:
     }
 
 private:
+    TFbSession& m_session;
     // The cursor lives only as long as its statement.
     TFbRef<Firebird::IStatement> m_statement;
     TFbRef<Firebird::IMessageMetadata> m_out;

@@ -10,7 +10,7 @@ namespace dbaccess::firebird {
 
 class TFbConnection : public TDriverConnection {
 public:
-    // Text of character set NONE is read in `noneCodePage`, when not null.
+    // Text of character set NONE is read and written in `noneCodePage`, when not null.
     TFbConnection(std::shared_ptr<TFbSession> session, std::unique_ptr<TCodePage> noneCodePage)
         : m_noneCodePage(std::move(noneCodePage)), m_session(std::move(session)) {}
 

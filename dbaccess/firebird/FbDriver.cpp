@@ -17,6 +17,8 @@ namespace {
 
 // Everything runs on the window's thread: a server that never answers must not hold it.
 constexpr int kConnectSeconds = 10;
+// The server's port when the alias names none.
+constexpr const char* kDefaultPort = "3050";
 
 // The name the library attaches to: "host/port:file" through a server, the file alone for the embedded engine.
 std::string AttachName(const std::string* server, const std::string* port, const std::string& database) {
@@ -81,12 +83,15 @@ public:
             if (timedOut) {
                 throw EDatabaseError(
                     Format(dbaccess::msg::kServerConnectTimeout,
-                           {*server, port && !port->empty() ? *port : "3050", std::to_string(kConnectSeconds)}));
+                           {*server, port && !port->empty() ? *port : kDefaultPort, std::to_string(kConnectSeconds)}));
             }
             status.Check();
         }
+        std::optional<TFbServerName> watched;
+        if (remote) watched = TFbServerName{*server, port && !port->empty() ? *port : kDefaultPort};
         auto session = std::make_shared<TFbSession>(
-            std::move(attachment), DatabaseKey(server ? &*server : nullptr, port ? &*port : nullptr, *database));
+            std::move(attachment), DatabaseKey(server ? &*server : nullptr, port ? &*port : nullptr, *database),
+            std::move(watched));
         return std::make_unique<TFbConnection>(std::move(session), std::move(codePage));
     }
 };

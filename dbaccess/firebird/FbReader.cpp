@@ -6,11 +6,8 @@ namespace dbaccess::firebird {
 
 TFbReader::TFbReader(std::shared_ptr<TFbSession> session, std::string sql, std::string table)
     : m_session(std::move(session)), m_sql(std::move(sql)), m_table(std::move(table)) {
+    m_statement = m_session->Prepare(m_session->ReadTransaction(), m_sql, m_table);
     TFbStatus status;
-    m_statement.reset(m_session->Attachment()->prepare(
-        &status, m_session->ReadTransaction(), static_cast<unsigned>(m_sql.size()), m_sql.c_str(), SQL_DIALECT_V6,
-        Firebird::IStatement::PREPARE_PREFETCH_METADATA));
-    status.Check(m_table);
     m_out.reset(m_statement->getOutputMetadata(&status));
     status.Check();
     m_fields = FieldsOf(m_out.get());
@@ -24,26 +21,17 @@ TFbReader::~TFbReader() {
 }
 
 void TFbReader::Close() noexcept {
-    if (!m_cursor) return;
-    TFbStatus status;
-    m_cursor->close(&status);
-    if (!status.Failed()) m_cursor.release();
-    m_cursor.reset();
+    m_session->CloseCursor(m_cursor);
     m_transaction = nullptr;
 }
 
 bool TFbReader::Fetch() {
-    TFbStatus status;
-    int result = m_cursor->fetchNext(&status, m_row.data());
-    status.Check(m_table);
-    return result == Firebird::IStatus::RESULT_OK;
+    return m_session->Fetch(m_cursor.get(), m_row.data(), m_table);
 }
 
 void TFbReader::Open() {
     m_transaction = m_session->ReadTransaction();
-    TFbStatus status;
-    m_cursor.reset(m_statement->openCursor(&status, m_transaction, nullptr, nullptr, m_out.get(), 0));
-    status.Check(m_table);
+    m_cursor = m_session->OpenCursor(m_statement.get(), m_transaction, nullptr, nullptr, m_out.get(), m_table);
     // The rows already passed, then the current one.
     m_eof = false;
     for (std::int64_t i = 0; i <= m_position; ++i) {

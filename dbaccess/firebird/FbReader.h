@@ -30,7 +30,7 @@ public:
     const unsigned char* Row();
     const std::vector<TFbField>& Fields() const { return m_fields; }
     // Where the current row's blobs are read.
-    TFbBlobPlace Blobs() const { return {m_session->Attachment(), m_transaction}; }
+    TFbBlobPlace Blobs() const { return {m_session.get(), m_transaction}; }
 
     void TransactionEnding() noexcept override { Close(); }
 

@@ -96,8 +96,10 @@ bool CopyInServer(TFbTable& source, TFbTable& destination, const std::vector<TCo
                                 (after ? " AND " + keyName + " > " + std::to_string(*after) : "") + " ORDER BY " +
                                 keyName;
         TFbStatus status;
-        session.Attachment()->execute(&status, session.Transaction(), static_cast<unsigned>(sql.size()), sql.c_str(),
-                                      SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+        session.Watched([&] {
+            session.Attachment()->execute(&status, session.Transaction(), static_cast<unsigned>(sql.size()),
+                                          sql.c_str(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+        });
         if (status.Failed()) {
             if (IsConnectionLost(status)) status.Check(destination.Relation());
             return false;

@@ -21,17 +21,65 @@ void AddReservation(std::vector<unsigned char>& tpb, const std::string& relation
 
 }  // namespace
 
-TFbSession::TFbSession(TFbRef<Firebird::IAttachment> attachment, std::string databaseKey)
-    : m_attachment(std::move(attachment)), m_databaseKey(std::move(databaseKey)) {}
+TFbSession::TFbSession(TFbRef<Firebird::IAttachment> attachment, std::string databaseKey,
+                       std::optional<TFbServerName> server)
+    : m_attachment(std::move(attachment)), m_databaseKey(std::move(databaseKey)) {
+    if (server) m_watch = std::make_unique<TFbWatch>(m_attachment.get(), server->host, server->port);
+}
 
 TFbSession::~TFbSession() {
     TellUsers();
     Rollback();
     ReleaseReadTransaction();
     TFbStatus status;
-    m_attachment->detach(&status);
-    // A detach that failed (a lost server) leaves the object to release.
-    if (!status.Failed()) m_attachment.release();
+    // A detach that failed or was not made (a lost server) leaves the object to release.
+    if (WatchedQuietly([&] { m_attachment->detach(&status); }) && !status.Failed()) m_attachment.release();
+    m_watch.reset();
+}
+
+void TFbSession::FailLost() const {
+    throw EDatabaseError(m_watch->LostText());
+}
+
+TFbRef<Firebird::IStatement> TFbSession::Prepare(Firebird::ITransaction* transaction, const std::string& sql,
+                                                 std::string_view table) {
+    TFbStatus status;
+    TFbRef<Firebird::IStatement> statement(Watched([&] {
+        return m_attachment->prepare(&status, transaction, static_cast<unsigned>(sql.size()), sql.c_str(),
+                                     SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    }));
+    status.Check(table);
+    return statement;
+}
+
+TFbRef<Firebird::IResultSet> TFbSession::OpenCursor(Firebird::IStatement* statement,
+                                                    Firebird::ITransaction* transaction, Firebird::IMessageMetadata* in,
+                                                    void* inMessage, Firebird::IMessageMetadata* out,
+                                                    std::string_view table) {
+    TFbStatus status;
+    TFbRef<Firebird::IResultSet> cursor(
+        Watched([&] { return statement->openCursor(&status, transaction, in, inMessage, out, 0); }));
+    status.Check(table);
+    return cursor;
+}
+
+bool TFbSession::Fetch(Firebird::IResultSet* cursor, void* row, std::string_view table) {
+    TFbStatus status;
+    int result = Watched([&] { return cursor->fetchNext(&status, row); });
+    status.Check(table);
+    return result == Firebird::IStatus::RESULT_OK;
+}
+
+void TFbSession::CloseCursor(TFbRef<Firebird::IResultSet>& cursor) noexcept {
+    if (!cursor) return;
+    TFbStatus status;
+    if (WatchedQuietly([&] { cursor->close(&status); }) && !status.Failed()) cursor.release();
+    cursor.reset();
+}
+
+void TFbSession::ExecutePrepared(Firebird::IStatement* statement, Firebird::ITransaction* transaction,
+                                 Firebird::IMessageMetadata* in, void* message, TFbStatus& status) {
+    Watched([&] { statement->execute(&status, transaction, in, message, nullptr, nullptr); });
 }
 
 void TFbSession::Unregister(TFbTransactionUser& user) {
@@ -62,7 +110,8 @@ Firebird::ITransaction* TFbSession::ReadTransaction() {
     if (!m_readTransaction) {
         TFbStatus status;
         auto tpb = TransactionParameters(true, {});
-        m_readTransaction.reset(m_attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data()));
+        m_readTransaction.reset(Watched(
+            [&] { return m_attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data()); }));
         status.Check();
     }
     return m_readTransaction.get();
@@ -72,8 +121,7 @@ void TFbSession::ReleaseReadTransaction() noexcept {
     if (!m_readTransaction) return;
     TellUsers();
     TFbStatus status;
-    m_readTransaction->commit(&status);
-    if (!status.Failed()) m_readTransaction.release();
+    if (WatchedQuietly([&] { m_readTransaction->commit(&status); }) && !status.Failed()) m_readTransaction.release();
     m_readTransaction.reset();
 }
 
@@ -83,8 +131,8 @@ void TFbSession::StartTransaction() {
     for (const auto& [relation, shown] : m_reserved) relations.push_back(relation);
     auto tpb = TransactionParameters(false, relations);
     TFbStatus status;
-    Firebird::ITransaction* transaction =
-        m_attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data());
+    TFbRef<Firebird::ITransaction> transaction(Watched(
+        [&] { return m_attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data()); }));
     if (status.Failed() && !m_reserved.empty()) {
         // Which table it was the library does not say: the first reserved one stands for them.
         status.Check(m_reserved.front().second);
@@ -92,14 +140,17 @@ void TFbSession::StartTransaction() {
     status.Check();
     // Cursors of the read-only transaction stand on rows the copy's may change.
     ReleaseReadTransaction();
-    m_transaction.reset(transaction);
+    m_transaction = std::move(transaction);
 }
 
 void TFbSession::Commit() {
     if (!m_transaction) throw EDatabaseError(msg::kNoTransaction);
     TellUsers();
     TFbStatus status;
-    m_transaction->commit(&status);
+    if (!WatchedQuietly([&] { m_transaction->commit(&status); })) {
+        Rollback();
+        FailLost();
+    }
     if (status.Failed()) {
         std::string text = status.Text();
         Rollback();
@@ -112,16 +163,17 @@ void TFbSession::Rollback() {
     if (!m_transaction) return;
     TellUsers();
     TFbStatus status;
-    m_transaction->rollback(&status);
     // A server that is gone rolls back by itself; the object is released either way.
-    if (!status.Failed()) m_transaction.release();
+    if (WatchedQuietly([&] { m_transaction->rollback(&status); }) && !status.Failed()) m_transaction.release();
     m_transaction.reset();
 }
 
 void TFbSession::Execute(Firebird::ITransaction* transaction, const std::string& sql, std::string_view table) {
     TFbStatus status;
-    m_attachment->execute(&status, transaction, static_cast<unsigned>(sql.size()), sql.c_str(), SQL_DIALECT_V6, nullptr,
-                          nullptr, nullptr, nullptr);
+    Watched([&] {
+        m_attachment->execute(&status, transaction, static_cast<unsigned>(sql.size()), sql.c_str(), SQL_DIALECT_V6,
+                              nullptr, nullptr, nullptr, nullptr);
+    });
     status.Check(table);
 }
 
@@ -134,15 +186,15 @@ void TFbSession::ExecuteAlone(const std::string& sql, std::string_view table) {
 TFbRef<Firebird::ITransaction> TFbSession::StartAlone() {
     auto tpb = TransactionParameters(false, {});
     TFbStatus status;
-    TFbRef<Firebird::ITransaction> transaction(
-        m_attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data()));
+    TFbRef<Firebird::ITransaction> transaction(Watched(
+        [&] { return m_attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data()); }));
     status.Check();
     return transaction;
 }
 
 void TFbSession::CommitAlone(TFbRef<Firebird::ITransaction>& transaction, std::string_view table) {
     TFbStatus status;
-    transaction->commit(&status);
+    Watched([&] { transaction->commit(&status); });
     status.Check(table);
     transaction.release();
 }
@@ -155,10 +207,10 @@ void TFbSession::Reserve(const std::string& relation, const std::string& shownNa
                                       isc_tpb_nowait};
     AddReservation(tpb, relation);
     TFbStatus status;
-    TFbRef<Firebird::ITransaction> probe(
-        m_attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data()));
+    TFbRef<Firebird::ITransaction> probe(Watched(
+        [&] { return m_attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data()); }));
     status.Check(shownName);
-    probe->commit(&status);
+    Watched([&] { probe->commit(&status); });
     if (!status.Failed()) probe.release();
     m_reserved.emplace_back(relation, shownName);
 }

@@ -45,7 +45,8 @@ TFbTable::TFbTable(std::shared_ptr<TFbSession> session, const std::string& table
     for (const auto& column : m_columns) m_defs.push_back(column.def);
     m_estimatedRows = EstimatedRows(*m_session, m_relation);
     m_reader = std::make_unique<TFbReader>(m_session, SelectQuery(m_relation, m_columns), m_relation);
-    m_writer = std::make_unique<TFbWriter>(m_session, m_relation, m_relation, m_columns, claim.Options());
+    m_writer =
+        std::make_unique<TFbWriter>(m_session, m_relation, m_relation, m_columns, claim.Options(), m_noneCodePage);
 }
 
 TFbTable::~TFbTable() {

@@ -26,7 +26,7 @@ public:
     // Resolves the name as FindTable does; fails when there is no such table,
     // or with "Tabela em uso: '%s'" when it is already open for exclusive use in
     // this process or reserved by another connection's transaction. Text of
-    // character set NONE is read in `noneCodePage`, when not null.
+    // character set NONE is read and written in `noneCodePage`, when not null.
     TFbTable(std::shared_ptr<TFbSession> session, const std::string& tableName, TTableClaim& claim,
              const TCodePage* noneCodePage);
     ~TFbTable() override;

@@ -8,12 +8,12 @@
 #include <limits>
 
 #include "dbaccess/Calendar.h"
+#include "dbaccess/CodePage.h"
 #include "dbaccess/Decimal.h"
 #include "dbaccess/Errors.h"
 #include "dbaccess/Messages.h"
 #include "dbaccess/Names.h"
 #include "dbaccess/Reading.h"
-#include "dbaccess/CodePage.h"
 
 namespace dbaccess::firebird {
 
@@ -55,8 +55,7 @@ std::string_view FirstCharacters(std::string_view text, std::size_t characters) 
 }
 
 // Text of character set NONE: the alias's code page, else UTF-8 as it is.
-TStoredValue NoneText(const TFbColumn& column, std::string_view bytes, const TCodePage* codePage,
-                      std::string& buffer) {
+TStoredValue NoneText(const TFbColumn& column, std::string_view bytes, const TCodePage* codePage, std::string& buffer) {
     if (codePage) {
         if (!codePage->Decode(bytes, buffer)) RefuseStored(column.def);
         return TStoredValue::TextIn(buffer);
@@ -67,34 +66,38 @@ TStoredValue NoneText(const TFbColumn& column, std::string_view bytes, const TCo
 }
 
 void ReadBlob(ISC_QUAD id, TFbBlobPlace place, std::string& buffer) {
+    TFbSession& session = *place.session;
     TFbStatus status;
-    TFbRef<Firebird::IBlob> blob(place.attachment->openBlob(&status, place.transaction, &id, 0, nullptr));
+    TFbRef<Firebird::IBlob> blob(
+        session.Watched([&] { return session.Attachment()->openBlob(&status, place.transaction, &id, 0, nullptr); }));
     status.Check();
     buffer.clear();
     char chunk[kSegmentBytes];
     for (;;) {
         unsigned got = 0;
-        int result = blob->getSegment(&status, sizeof chunk, chunk, &got);
+        int result = session.Watched([&] { return blob->getSegment(&status, sizeof chunk, chunk, &got); });
         status.Check();
         buffer.append(chunk, got);
         if (result == Firebird::IStatus::RESULT_NO_DATA) break;
     }
-    blob->close(&status);
+    session.Watched([&] { blob->close(&status); });
     status.Check();
     blob.release();
 }
 
 ISC_QUAD WriteBlob(std::string_view contents, TFbBlobPlace place) {
+    TFbSession& session = *place.session;
     TFbStatus status;
     ISC_QUAD id{};
-    TFbRef<Firebird::IBlob> blob(place.attachment->createBlob(&status, place.transaction, &id, 0, nullptr));
+    TFbRef<Firebird::IBlob> blob(
+        session.Watched([&] { return session.Attachment()->createBlob(&status, place.transaction, &id, 0, nullptr); }));
     status.Check();
     for (std::size_t at = 0; at < contents.size(); at += kSegmentBytes) {
         std::size_t length = std::min(kSegmentBytes, contents.size() - at);
-        blob->putSegment(&status, static_cast<unsigned>(length), contents.data() + at);
+        session.Watched([&] { blob->putSegment(&status, static_cast<unsigned>(length), contents.data() + at); });
         status.Check();
     }
-    blob->close(&status);
+    session.Watched([&] { blob->close(&status); });
     status.Check();
     blob.release();
     return id;
@@ -344,6 +347,17 @@ void CheckValue(const TFbColumn& column, const TFbField& field, const TVariant& 
             break;
     }
     if (!takes) Fail(msg::kFieldBadValue, column);
+}
+
+void EncodeNoneText(const TFbColumn& column, const TCodePage* noneCodePage, TVariant& value) {
+    if (!noneCodePage || column.charset != kCharsetNone) return;
+    const bool text = column.rule == vrFixedText || column.rule == vrTextBlob ||
+                      (column.rule == vrOwnKind && column.def.type == ftString);
+    auto* utf8 = std::get_if<std::string>(&value);
+    if (!text || !utf8) return;
+    std::string bytes;
+    if (!noneCodePage->Encode(*utf8, bytes)) Fail(msg::kFieldBadValue, column);
+    *utf8 = std::move(bytes);
 }
 
 void PutValue(const TFbColumn& column, const TFbField& field, const TVariant& value, unsigned char* row,

@@ -29,7 +29,7 @@ std::vector<TFbField> FieldsOf(Firebird::IMessageMetadata* metadata);
 
 // The transaction that blobs are read and made in.
 struct TFbBlobPlace {
-    Firebird::IAttachment* attachment;
+    TFbSession* session;
     Firebird::ITransaction* transaction;
 };
 
@@ -54,6 +54,14 @@ TFbRef<Firebird::IMessageMetadata> ParametersAsSent(Firebird::IMessageMetadata* 
 // number the column would round or cannot hold, a date outside the years 1 to
 // 9999 or a time finer than a ten-thousandth of a second.
 void CheckValue(const TFbColumn& column, const TFbField& field, const TVariant& value);
+
+// Text for a column of character set NONE (CHAR, VARCHAR, BLOB SUB_TYPE TEXT)
+// goes in `noneCodePage`, the alias's LANGDRIVER, when it names one: replaces
+// the UTF-8 text in `value` with the code page's bytes, which reading gives
+// back as the same text. Without a code page, and for other columns, the text
+// stays UTF-8. Fails with "Valor inválido para o campo '%s'" for a character
+// the code page cannot hold.
+void EncodeNoneText(const TFbColumn& column, const TCodePage* noneCodePage, TVariant& value);
 
 // Puts a value that CheckValue took into the message `row` (a null as the
 // null flag); a memo or blob is written as a new blob in `blobs`' transaction.

@@ -22,12 +22,14 @@ constexpr std::size_t kPreparedSets = 8;
 }  // namespace
 
 TFbWriter::TFbWriter(std::shared_ptr<TFbSession> session, std::string relation, std::string shownName,
-                     const std::vector<TFbColumn>& columns, const TEngineOptions& options)
+                     const std::vector<TFbColumn>& columns, const TEngineOptions& options,
+                     const TCodePage* noneCodePage)
     : m_session(std::move(session)),
       m_relation(std::move(relation)),
       m_shownName(std::move(shownName)),
       m_columns(columns),
-      m_plain(options.plainPaths) {
+      m_plain(options.plainPaths),
+      m_noneCodePage(noneCodePage) {
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         const TFbColumn& column = m_columns[i];
         // An array takes no parameter of its type in a block: it is sent only when written (and refused).
@@ -44,11 +46,8 @@ TFbWriter::~TFbWriter() {
 
 TFbWriter::TPrepared TFbWriter::PrepareStatement(const std::string& sql) {
     TPrepared prepared;
+    prepared.statement = m_session->Prepare(m_session->ReadTransaction(), sql, m_shownName);
     TFbStatus status;
-    Firebird::ITransaction* transaction = m_session->ReadTransaction();
-    prepared.statement.reset(m_session->Attachment()->prepare(&status, transaction, static_cast<unsigned>(sql.size()),
-                                                              sql.c_str(), SQL_DIALECT_V6, 0));
-    status.Check(m_shownName);
     TFbRef<Firebird::IMessageMetadata> described(prepared.statement->getInputMetadata(&status));
     status.Check();
     prepared.parameters = ParametersAsSent(described.get());
@@ -136,6 +135,7 @@ void TFbWriter::Insert(const TWrittenColumns& written, std::vector<TVariant>& ro
         const auto column = static_cast<std::size_t>(columns[i]);
         if (!written.Contains(column)) continue;  // a null, as the column's lack of a default gives
         CheckValue(m_columns[column], m_current->single.fields[i], row[column]);
+        EncodeNoneText(m_columns[column], m_noneCodePage, row[column]);
         std::swap(values[i], row[column]);
     }
     m_held.push_back(std::move(values));
@@ -158,14 +158,14 @@ void TFbWriter::SendRows() {
     for (const auto& values : m_held) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
             PutValue(m_columns[static_cast<std::size_t>(columns[i])], single.fields[i], values[i],
-                     single.message.data(), {m_session->Attachment(), transaction});
+                     single.message.data(), {m_session.get(), transaction});
         }
         TFbStatus status;
-        single.statement->execute(&status, transaction, single.parameters.get(), single.message.data(), nullptr,
-                                  nullptr);
+        m_session->ExecutePrepared(single.statement.get(), transaction, single.parameters.get(), single.message.data(),
+                                   status);
         status.Check(m_shownName);
     }
-    if (alone) TFbSession::CommitAlone(alone, m_shownName);
+    if (alone) m_session->CommitAlone(alone, m_shownName);
 }
 
 void TFbWriter::SendBlock() {
@@ -177,11 +177,12 @@ void TFbWriter::SendBlock() {
     for (std::size_t row = 0; row < m_held.size(); ++row) {
         for (std::size_t i = 0; i < width; ++i) {
             PutValue(m_columns[static_cast<std::size_t>(columns[i])], block.fields[row * width + i], m_held[row][i],
-                     block.message.data(), {m_session->Attachment(), transaction});
+                     block.message.data(), {m_session.get(), transaction});
         }
     }
     TFbStatus status;
-    block.statement->execute(&status, transaction, block.parameters.get(), block.message.data(), nullptr, nullptr);
+    m_session->ExecutePrepared(block.statement.get(), transaction, block.parameters.get(), block.message.data(),
+                               status);
     if (status.Failed()) {
         // Nothing of the block stayed: its rows go again one by one, and the first refused one tells why.
         if (IsConnectionLost(status)) status.Check(m_shownName);

@@ -16,11 +16,12 @@ namespace dbaccess::firebird {
 // sent many at a time, as one EXECUTE BLOCK of inserts: the server undoes a
 // statement that fails as a whole, and the rows of a refused block are sent
 // again one by one, so that the first refused row fails with its own text.
-// With the engine's plain paths every row goes by itself.
+// With the engine's plain paths every row goes by itself. Text of character
+// set NONE is written in `noneCodePage`, when not null (EncodeNoneText).
 class TFbWriter : public TFbTransactionUser {
 public:
     TFbWriter(std::shared_ptr<TFbSession> session, std::string relation, std::string shownName,
-              const std::vector<TFbColumn>& columns, const TEngineOptions& options);
+              const std::vector<TFbColumn>& columns, const TEngineOptions& options, const TCodePage* noneCodePage);
     ~TFbWriter();
     TFbWriter(const TFbWriter&) = delete;
     TFbWriter& operator=(const TFbWriter&) = delete;
@@ -59,6 +60,7 @@ private:
     std::string m_shownName;
     const std::vector<TFbColumn>& m_columns;
     bool m_plain;
+    const TCodePage* m_noneCodePage;
     // The columns sent with every row: a column without a default gets a null
     // whether it is left out or sent as one, so rows that leave out different
     // ones of them share one statement.

@@ -152,3 +152,36 @@ TEST(DbaseTypes, CodePageNameNamesItsCharset) {
     };
     for (const auto& c : cases) EXPECT_EQ(CharsetOfName(c.text), c.charset) << c.name;
 }
+
+TEST(DbaseTypes, CodePageEncodesTheTextItDecodes) {
+    struct TCase {
+        const char* name;
+        const char* charset;
+        std::string text;
+        std::optional<std::string> bytes;  // nullopt: refused
+    };
+    const TCase cases[] = {
+        {"WindowsAnsiAccentsAndEuro", "CP1252", "Ação €", "A\xE7\xE3o \x80"},
+        {"WindowsAnsiUndefinedByteKeepsItsCodePoint", "CP1252", "\xC2\x81", "\x81"},
+        {"WindowsAnsiZeroByte", "CP1252", std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"WindowsAnsiCannotHoldJapanese", "CP1252", "a日", std::nullopt},
+        {"WindowsAnsiCannotHoldAnEmoji", "CP1252", "\xF0\x9F\x98\x80", std::nullopt},
+        {"NotUtf8", "CP1252", "\xFF", std::nullopt},
+        {"CutUtf8", "CP1252", "a\xC3", std::nullopt},
+        {"DosLatin", "CP850", "ç", "\x87"},
+        {"MultiByteJapanese", "CP932", "日本", "\x93\xFA\x96\x7B"},
+        {"MultiByteCannotHoldCyrillicOutsideIt", "CP932", "ѣ", std::nullopt},
+        {"Utf8StaysAsItIs", "UTF-8", "日本", "日本"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCodePage codePage(c.charset, "teste");
+        std::string bytes;
+        ASSERT_EQ(codePage.Encode(c.text, bytes), c.bytes.has_value());
+        if (!c.bytes) continue;
+        EXPECT_EQ(bytes, *c.bytes);
+        std::string text;
+        ASSERT_TRUE(codePage.Decode(bytes, text));
+        EXPECT_EQ(text, c.text);
+    }
+}

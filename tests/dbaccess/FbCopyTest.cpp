@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -239,7 +241,7 @@ TEST(FbCopy, ARefusalAtRow500LeavesTheOldRows) {
     }
 }
 
-TEST(FbCopy, NoneTextReadsInTheAliasCodePageOrMustBeUtf8) {
+TEST(FbCopy, NoneTextGoesInTheAliasCodePageOrMustBeUtf8) {
     {
         TFbCopyView view("LANGDRIVER=cp1252\n");
         view.fb.Exec(
@@ -248,6 +250,42 @@ TEST(FbCopy, NoneTextReadsInTheAliasCodePageOrMustBeUtf8) {
         auto rows = ReadRows("FBE", "VELHO");
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(std::get<std::string>(rows[0][1]), "Ação");
+    }
+    {
+        // Written in the code page through the server or the embedded engine,
+        // and read back by the other as the same text.
+        TFbCopyView view("LANGDRIVER=DBWINUS0\n");
+        const char* liteTable = "(id INTEGER PRIMARY KEY, nome VARCHAR(10), sigla CHAR(4), texto TEXT)";
+        view.lite.Exec(std::string("CREATE TABLE fonte ") + liteTable);
+        view.lite.Exec(
+            "INSERT INTO fonte VALUES (1, 'Ação €', 'ação', 'Memória ' || replace(hex(zeroblob(20000)), '0', 'é'))");
+        view.lite.Exec("INSERT INTO fonte VALUES (2, '', 'abcd', '')");
+        view.lite.Exec("INSERT INTO fonte (id) VALUES (3)");
+        view.volta.Exec(std::string("CREATE TABLE fonte ") + liteTable);
+        view.fb.Exec(
+            "CREATE TABLE NOVO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10) CHARACTER SET NONE, "
+            "SIGLA CHAR(4) CHARACTER SET NONE, TEXTO BLOB SUB_TYPE TEXT CHARACTER SET NONE);"
+            "INSERT INTO NOVO VALUES (9, 'velho', 'v', 'velho');");
+        for (const char* destination : {"FB", "FBE"}) {
+            SCOPED_TRACE(destination);
+            EXPECT_EQ(view.CopyAfresh("LITE", "fonte", destination, "novo"), kCopied);
+            EXPECT_EQ(view.fb.Scalar("SELECT CAST(NOME AS VARCHAR(10) CHARACTER SET OCTETS) || "
+                                     "CAST(SIGLA AS CHAR(4) CHARACTER SET OCTETS) || "
+                                     "CAST(SUBSTRING(TEXTO FROM 1 FOR 10) AS VARCHAR(10) CHARACTER SET OCTETS) "
+                                     "FROM NOVO WHERE ID = 1"),
+                      "41E7E36F208061E7E36F4D656DF372696120E9E9");
+            const std::string other = std::string(destination) == "FB" ? "FBE" : "FB";
+            EXPECT_EQ(view.CopyAfresh(other, "novo", "VOLTA", "fonte"), kCopied);
+            view.Release();
+            EXPECT_EQ(ReadRows("VOLTA", "fonte"), ReadRows("LITE", "fonte"));
+        }
+
+        // A character the code page cannot hold is refused naming the field.
+        view.lite.Exec("CREATE TABLE outra (id INTEGER PRIMARY KEY, nome VARCHAR(10))");
+        view.lite.Exec("INSERT INTO outra VALUES (1, 'Ação'), (2, '日本')");
+        EXPECT_EQ(view.CopyAfresh("LITE", "outra", "FB", "novo"),
+                  std::string(kCopyFailed) + "Valor inválido para o campo 'NOME'");
+        EXPECT_EQ(view.fb.Scalar("SELECT CAST(LIST(ID) AS VARCHAR(100)) FROM NOVO"), "1,2,3");
     }
     TFbCopyView view;
     view.fb.Exec(
@@ -327,7 +365,8 @@ TEST(FbCopy, TwoProgramsCopyingIntoOneTableLeaveOneSourcesRows) {
 }
 
 // A TCP relay between the program and the server, whose connections can be
-// cut at once, as when the server stops or the network goes.
+// cut at once, as when the server stops or the network goes, or stalled, as
+// when the server stops answering but keeps its sockets open.
 class TRelay {
 public:
     explicit TRelay(int serverPort) : m_serverPort(serverPort) {
@@ -353,15 +392,23 @@ public:
     int Port() const { return m_port; }
     // Ends every relayed connection with a reset.
     void Cut() { m_cut = true; }
+    // Stops passing bytes either way, keeping every socket open.
+    void Stall() { m_stalled = true; }
+    // Passes bytes again, and the ends that came meanwhile.
+    void Resume() { m_stalled = false; }
 
 private:
     void Run() {
         std::vector<std::pair<int, int>> links;
         while (!m_stop) {
             std::vector<pollfd> watched = {{m_listener, POLLIN, 0}};
-            for (auto [a, b] : links) {
-                watched.push_back({a, POLLIN, 0});
-                watched.push_back({b, POLLIN, 0});
+            // A stalled link is not read: what comes waits in the sockets.
+            const bool relaying = !m_stalled;
+            if (relaying) {
+                for (auto [a, b] : links) {
+                    watched.push_back({a, POLLIN, 0});
+                    watched.push_back({b, POLLIN, 0});
+                }
             }
             poll(watched.data(), watched.size(), 50);
             if (m_cut) {
@@ -390,7 +437,7 @@ private:
                 links.emplace_back(client, server);
                 continue;
             }
-            for (std::size_t i = 0; i < links.size(); ++i) {
+            for (std::size_t i = 0; relaying && i < links.size(); ++i) {
                 for (int side = 0; side < 2; ++side) {
                     if (!(watched[1 + 2 * i + side].revents & (POLLIN | POLLHUP))) continue;
                     int from = side == 0 ? links[i].first : links[i].second;
@@ -415,6 +462,7 @@ private:
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_cut{false};
+    std::atomic<bool> m_stalled{false};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -442,6 +490,111 @@ TEST(FbCopy, AConnectionLostMidCopyLeavesTheOldRows) {
     EXPECT_TRUE(message.starts_with(kCopyFailed)) << message;
     view.Release();
     EXPECT_EQ(view.fb.Scalar("SELECT CAST(LIST(ID || ':' || NOME) AS VARCHAR(2000)) FROM ALVO"), "1:velho");
+}
+
+// A server that stops answering in the middle of a copy, the source's or the
+// destination's, while keeping the connection open: the copy gives the
+// connection up once the server has been silent for the limit, says so, every
+// later call fails at once, and the destination keeps its rows.
+TEST(FbCopy, AServerThatStopsAnsweringEndsTheCopyWithinTheLimit) {
+    testsupport::TSilenceLimit limit(std::chrono::seconds(2));
+    const auto& server = testsupport::TFbServer::Get();
+    for (bool stallSource : {false, true}) {
+        SCOPED_TRACE(stallSource ? "reading the source" : "writing the destination");
+        TRelay relay(std::stoi(server.port));
+        TFbCopyView view;
+        testsupport::UseAliases(view.dir / "aliases.ini",
+                                "[LITE]\nTYPE=SQLITE\nPATH=" + (view.dir / "lite.db").string() +
+                                    "\n[RELAY]\nTYPE=FIREBIRD\nSERVER NAME=127.0.0.1\nPORT=" +
+                                    std::to_string(relay.Port()) + "\nDATABASE NAME=" + view.fb.Path() + "\n");
+        const char* rows = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) ";
+        if (stallSource) {
+            view.fb.Exec(
+                "CREATE TABLE FONTE (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20));"
+                "SET TERM ^ ;"
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 200000) DO BEGIN "
+                "INSERT INTO FONTE VALUES (:I, 'linha ' || :I); I = I + 1; END END^"
+                "SET TERM ; ^");
+            view.lite.Exec("CREATE TABLE alvo (id INTEGER PRIMARY KEY, nome TEXT)");
+            view.lite.Exec("INSERT INTO alvo VALUES (1, 'velho')");
+        } else {
+            view.lite.Exec("CREATE TABLE fonte (id INTEGER PRIMARY KEY, nome TEXT)");
+            view.lite.Exec(std::string(rows) + "INSERT INTO fonte SELECT i, 'linha ' || i FROM n");
+            view.fb.Exec(
+                "CREATE TABLE ALVO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20));"
+                "INSERT INTO ALVO VALUES (1, 'velho');");
+        }
+        std::chrono::steady_clock::time_point stalledAt;
+        view.onProgress = [&](const copy::TCopyProgress& progress) {
+            if (progress.rowsCopied > 1000 && stalledAt == std::chrono::steady_clock::time_point()) {
+                relay.Stall();
+                stalledAt = std::chrono::steady_clock::now();
+            }
+            return true;
+        };
+
+        std::string message =
+            stallSource ? view.Copy("RELAY", "fonte", "LITE", "alvo") : view.Copy("LITE", "fonte", "RELAY", "alvo");
+        ASSERT_NE(stalledAt, std::chrono::steady_clock::time_point());
+        EXPECT_LT(std::chrono::steady_clock::now() - stalledAt, std::chrono::seconds(10));
+        EXPECT_EQ(message, std::string(kCopyFailed) + "A conexão com o servidor 127.0.0.1 (porta " +
+                               std::to_string(relay.Port()) + ") foi perdida: ele não respondeu em 2 segundos");
+        EXPECT_FALSE(view.DbDes.InTransaction());
+        // The connection given up fails at once, with the same text.
+        auto again = std::chrono::steady_clock::now();
+        std::string next =
+            stallSource ? view.Copy("RELAY", "fonte", "LITE", "alvo") : view.Copy("LITE", "fonte", "RELAY", "alvo");
+        EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(1));
+        EXPECT_NE(next.find("foi perdida: ele não respondeu em 2 segundos"), std::string::npos) << next;
+        auto closing = std::chrono::steady_clock::now();
+        view.Release();
+        EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(1));
+        relay.Resume();
+        if (stallSource) {
+            EXPECT_EQ(view.lite.Query("SELECT id, nome FROM alvo"),
+                      (std::vector<std::vector<std::string>>{{"1", "velho"}}));
+        } else {
+            EXPECT_EQ(view.fb.Scalar("SELECT CAST(LIST(ID || ':' || NOME) AS VARCHAR(2000)) FROM ALVO"), "1:velho");
+        }
+    }
+}
+
+std::size_t ThreadCount() {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+}
+
+// The watch counts the time of the call under way only: a copy that lasts
+// longer than the limit, pausing between its calls, ends well, and so does
+// emptying the table it filled; each session's watch ends with the session.
+TEST(FbCopy, TheWatchCountsOnlyTheCallUnderWay) {
+    testsupport::TSilenceLimit limit(std::chrono::seconds(2));
+    TFbCopyView view;
+    testsupport::UseAliases(view.dir / "aliases.ini", "[LITE]\nTYPE=SQLITE\nPATH=" + (view.dir / "lite.db").string() +
+                                                          "\n[FB]\n" + view.fb.ServerAliasEntries());
+    view.lite.Exec("CREATE TABLE fonte (id INTEGER PRIMARY KEY, nome TEXT)");
+    view.lite.Exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) "
+        "INSERT INTO fonte SELECT i, 'linha ' || i FROM n");
+    view.fb.Exec("CREATE TABLE ALVO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20));");
+    // The client library starts threads of its own with the first attachment.
+    EXPECT_EQ(view.Copy("LITE", "fonte", "FB", "alvo"), kCopied);
+    view.Release();
+    const std::size_t threads = ThreadCount();
+    bool paused = false;
+    view.onProgress = [&](const copy::TCopyProgress& progress) {
+        if (progress.rowsCopied > 1000 && !paused) {
+            paused = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        }
+        return true;
+    };
+    EXPECT_EQ(view.Copy("LITE", "fonte", "FB", "alvo"), kCopied);
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(ThreadCount(), threads + 1);
+    view.Release();
+    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(view.fb.Scalar("SELECT COUNT(*) FROM ALVO"), "50000");
 }
 
 // Another session that locks rows of the table, and keeps its transaction

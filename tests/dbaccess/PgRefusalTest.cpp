@@ -16,6 +16,7 @@
 using testsupport::kCopyFailed;
 using testsupport::TPgCopyView;
 using testsupport::TPlainPaths;
+using testsupport::TSilenceLimit;
 
 // A refusal names its row by its number in the copy, the same every time and
 // in both forms: neither a trigger's notices nor the new copies that a null
@@ -110,15 +111,6 @@ TEST(PgRefusal, ARefusedInsertNamesItsRowAsACopyDoes) {
 }
 
 namespace {
-
-// A shorter limit to the server's silence for as long as it lives.
-class TSilenceLimit {
-public:
-    explicit TSilenceLimit(std::chrono::milliseconds limit) { dbaccess::SetServerSilenceLimit(limit); }
-    ~TSilenceLimit() { dbaccess::SetServerSilenceLimit(std::chrono::seconds(30)); }
-    TSilenceLimit(const TSilenceLimit&) = delete;
-    TSilenceLimit& operator=(const TSilenceLimit&) = delete;
-};
 
 // The server process of the program's session on `database`, stopped on
 // demand and always let go on again.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -69,6 +70,15 @@ public:
     ~TPlainPaths() { dbaccess::UsePlainPaths(false); }
     TPlainPaths(const TPlainPaths&) = delete;
     TPlainPaths& operator=(const TPlainPaths&) = delete;
+};
+
+// A shorter limit to a server's silence for as long as it lives.
+class TSilenceLimit {
+public:
+    explicit TSilenceLimit(std::chrono::milliseconds limit) { dbaccess::SetServerSilenceLimit(limit); }
+    ~TSilenceLimit() { dbaccess::SetServerSilenceLimit(std::chrono::seconds(30)); }
+    TSilenceLimit(const TSilenceLimit&) = delete;
+    TSilenceLimit& operator=(const TSilenceLimit&) = delete;
 };
 
 }  // namespace testsupport
