@@ -360,13 +360,21 @@ void EncodeNoneText(const TFbColumn& column, const TCodePage* noneCodePage, TVar
     *utf8 = std::move(bytes);
 }
 
+void CheckFits(const TFbColumn& column, const TFbField& field, const TVariant& value) {
+    if (field.type != SQL_VARYING) return;
+    std::size_t size = 0;
+    if (auto* text = std::get_if<std::string>(&value)) size = text->size();
+    if (auto* bytes = std::get_if<TBytes>(&value)) size = bytes->data.size();
+    if (size > field.length) Fail(msg::kFieldOutOfRange, column);
+}
+
 void PutValue(const TFbColumn& column, const TFbField& field, const TVariant& value, unsigned char* row,
               TFbBlobPlace blobs) {
     Store<std::int16_t>(row + field.nullOffset, IsNull(value) ? -1 : 0);
     if (IsNull(value)) return;
     unsigned char* at = row + field.offset;
     auto putBytes = [&](std::string_view bytes) {
-        // ParametersAsSent made every CHAR a VARCHAR; the core cut the text to the column's size.
+        // ParametersAsSent made every CHAR a VARCHAR; CheckFits refused what its bytes cannot hold.
         std::size_t length = std::min<std::size_t>(bytes.size(), field.length);
         Store<std::uint16_t>(at, static_cast<std::uint16_t>(length));
         std::memcpy(at + 2, bytes.data(), length);

@@ -63,6 +63,12 @@ void CheckValue(const TFbColumn& column, const TFbField& field, const TVariant& 
 // the code page cannot hold.
 void EncodeNoneText(const TFbColumn& column, const TCodePage* noneCodePage, TVariant& value);
 
+// Fails with "Valor do campo '%s' está fora de faixa" for a text or bytes
+// longer than `field` holds: the core cuts text to the column's characters,
+// and in character set NONE (UTF-8, or a code page of many bytes a
+// character) they may take more bytes than it has.
+void CheckFits(const TFbColumn& column, const TFbField& field, const TVariant& value);
+
 // Puts a value that CheckValue took into the message `row` (a null as the
 // null flag); a memo or blob is written as a new blob in `blobs`' transaction.
 void PutValue(const TFbColumn& column, const TFbField& field, const TVariant& value, unsigned char* row,

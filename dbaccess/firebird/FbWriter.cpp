@@ -136,6 +136,7 @@ void TFbWriter::Insert(const TWrittenColumns& written, std::vector<TVariant>& ro
         if (!written.Contains(column)) continue;  // a null, as the column's lack of a default gives
         CheckValue(m_columns[column], m_current->single.fields[i], row[column]);
         EncodeNoneText(m_columns[column], m_noneCodePage, row[column]);
+        CheckFits(m_columns[column], m_current->single.fields[i], row[column]);
         std::swap(values[i], row[column]);
     }
     m_held.push_back(std::move(values));

@@ -295,6 +295,14 @@ TEST(FbCopy, NoneTextGoesInTheAliasCodePageOrMustBeUtf8) {
     view.volta.Exec("CREATE TABLE velho (id INTEGER PRIMARY KEY, nome VARCHAR(10))");
     EXPECT_EQ(view.Copy("FBE", "velho", "VOLTA", "velho"),
               std::string(kCopyFailed) + "Valor inválido para o campo 'NOME'");
+
+    // Without a code page the text goes as UTF-8: ten characters may take more
+    // bytes than the column has, and are refused, never cut.
+    view.lite.Exec("CREATE TABLE longa (id INTEGER PRIMARY KEY, nome VARCHAR(10))");
+    view.lite.Exec("INSERT INTO longa VALUES (1, 'Ação'), (2, 'Açãozinhas')");
+    EXPECT_EQ(view.CopyAfresh("LITE", "longa", "FB", "velho"),
+              std::string(kCopyFailed) + "Valor do campo 'NOME' está fora de faixa");
+    EXPECT_EQ(view.fb.Scalar("SELECT CAST(LIST(ID) AS VARCHAR(100)) FROM VELHO"), "1,2");
 }
 
 TEST(FbCopy, ATypeTheDriverDoesNotKnowFailsNamingTheField) {
