@@ -56,6 +56,7 @@ inline constexpr const char* kSqliteDestinationAlias = "DESTINO";
 inline constexpr const char* kDbaseSourceAlias = "DBF";
 inline constexpr const char* kPostgresAlias = "PG";
 inline constexpr const char* kFirebirdAlias = "FB";
+inline constexpr const char* kOtherFirebirdAlias = "FB_OUTRO";
 
 // One benchmark: pairs of a reference run and our copy of table "src" of one
 // alias into table "dst" of another, as the dialog runs it.

@@ -66,28 +66,37 @@ void Compare(const TIsql& isql, const std::string& table, long rows, const std::
 }  // namespace
 
 void RunFirebird(const TOptions& options, const TFolder& folder) {
+    // The benchmark's database, and another one on the same server whose table
+    // of the same rows is a source the server cannot read from the first.
     const std::string file = (options.folder / "firebird.fdb").string();
-    std::filesystem::remove(file);
+    const std::string otherFile = (options.folder / "firebird-outro.fdb").string();
+    auto create = [&](const std::string& path, const std::string& tables) {
+        std::filesystem::remove(path);
+        TIsql(options.firebirdServer + ":" + path, options.folder)
+            .Exec("CREATE DATABASE '" + options.firebirdServer + ":" + path + "' DEFAULT CHARACTER SET UTF8;\n" +
+                      tables + "COMMIT;\nSET TERM ^;\n" +
+                      "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(options.rows) +
+                      ") DO BEGIN INSERT INTO SRC VALUES (:I, MOD(:I, 1000), :I * 0.25, 'Cliente número ' || :I, "
+                      "'Observações do pedido ' || :I || ' com texto de enchimento para sessenta', "
+                      "DATEADD(MOD(:I, 9000) DAY TO DATE '2000-01-01')); I = I + 1; END END^\nSET TERM ;^",
+                  true);
+    };
+    create(file, "CREATE TABLE SRC " + std::string(kFirebirdShape) + ";\nCREATE TABLE DST " + kFirebirdShape +
+                     ";\nCREATE TABLE DST_REF " + kFirebirdShape + ";\n");
+    create(otherFile, "CREATE TABLE SRC " + std::string(kFirebirdShape) + ";\n");
     TIsql isql(options.firebirdServer + ":" + file, options.folder);
-    isql.Exec("CREATE DATABASE '" + options.firebirdServer + ":" + file + "' DEFAULT CHARACTER SET UTF8;\n" +
-                  "CREATE TABLE SRC " + kFirebirdShape + ";\nCREATE TABLE DST " + kFirebirdShape +
-                  ";\nCREATE TABLE DST_REF " + kFirebirdShape + ";\nCOMMIT;\nSET TERM ^;\n" +
-                  "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(options.rows) +
-                  ") DO BEGIN INSERT INTO SRC VALUES (:I, MOD(:I, 1000), :I * 0.25, 'Cliente número ' || :I, "
-                  "'Observações do pedido ' || :I || ' com texto de enchimento para sessenta', "
-                  "DATEADD(MOD(:I, 9000) DAY TO DATE '2000-01-01')); I = I + 1; END END^\nSET TERM ;^",
-              true);
     const char* user = std::getenv("ISC_USER");
     const char* password = std::getenv("ISC_PASSWORD");
 
     std::ofstream aliases(folder.aliases, std::ios::app);
     auto slash = options.firebirdServer.find('/');
-    aliases << "[" << kFirebirdAlias << "]\nTYPE=FIREBIRD\nSERVER NAME=" << options.firebirdServer.substr(0, slash)
-            << "\n";
-    if (slash != std::string::npos) aliases << "PORT=" << options.firebirdServer.substr(slash + 1) << "\n";
-    aliases << "DATABASE NAME=" << file << "\nUSER NAME=" << (user ? user : "SYSDBA") << "\n";
+    for (auto [alias, path] : {std::pair{kFirebirdAlias, &file}, std::pair{kOtherFirebirdAlias, &otherFile}}) {
+        aliases << "[" << alias << "]\nTYPE=FIREBIRD\nSERVER NAME=" << options.firebirdServer.substr(0, slash) << "\n";
+        if (slash != std::string::npos) aliases << "PORT=" << options.firebirdServer.substr(slash + 1) << "\n";
+        aliases << "DATABASE NAME=" << *path << "\nUSER NAME=" << (user ? user : "SYSDBA") << "\n";
+    }
     aliases.close();
-    dbaccess::Engine().Stop();  // read the configuration again, with the new alias
+    dbaccess::Engine().Stop();  // read the configuration again, with the new aliases
 
     auto reference = [&isql] {
         double start = Now();
@@ -97,13 +106,21 @@ void RunFirebird(const TOptions& options, const TFolder& folder) {
     TBenchmark fromFirebird;
     fromFirebird.name = "firebird-to-firebird";
     fromFirebird.sourceAlias = kFirebirdAlias;
+    TBenchmark fromOtherDatabase;
+    fromOtherDatabase.name = "firebird-between-databases";
+    fromOtherDatabase.sourceAlias = kOtherFirebirdAlias;
     TBenchmark fromSqlite;
     fromSqlite.name = "sqlite-to-firebird";
     fromSqlite.sourceAlias = kSqliteSourceAlias;
-    for (TBenchmark* benchmark : {&fromFirebird, &fromSqlite}) {
+    for (TBenchmark* benchmark : {&fromFirebird, &fromOtherDatabase, &fromSqlite}) {
         benchmark->reference = "isql-fb INSERT INTO dst SELECT * FROM src, run by the server in one database";
         benchmark->timeReference = reference;
-        benchmark->emptyDestinations = [&isql] { isql.Exec("DELETE FROM DST; DELETE FROM DST_REF;"); };
+        // Reading the tables after the delete collects their old records, which
+        // would otherwise fall to the next reader: our copy's own DELETE.
+        benchmark->emptyDestinations = [&isql] {
+            isql.Exec("DELETE FROM DST; DELETE FROM DST_REF; COMMIT; SELECT COUNT(*) FROM DST; "
+                      "SELECT COUNT(*) FROM DST_REF;");
+        };
         benchmark->destinationAlias = kFirebirdAlias;
         benchmark->password = password ? password : "";
         benchmark->checkDestinations = [&isql, &options, benchmark] {
