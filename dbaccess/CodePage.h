@@ -69,4 +69,7 @@ private:
     mutable std::unique_ptr<TIconv> m_encoder;
 };
 
+// Whether the bytes are well-formed UTF-8.
+bool IsUtf8(std::string_view bytes);
+
 }  // namespace dbaccess

@@ -10,8 +10,6 @@ namespace dbaccess {
 // need not be UTF-8: a Windows program writes them in its ANSI code page. Each
 // keeps its bytes, to reach what it names, and gets a text to show.
 
-// Whether the bytes are well-formed UTF-8.
-bool IsUtf8(std::string_view bytes);
 
 // The text shown for a name's bytes: the bytes themselves when they are UTF-8,
 // else their Windows-1252 reading, in which every byte stands for a character

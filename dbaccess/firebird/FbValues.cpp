@@ -12,7 +12,6 @@
 #include "dbaccess/Decimal.h"
 #include "dbaccess/Errors.h"
 #include "dbaccess/Messages.h"
-#include "dbaccess/Names.h"
 #include "dbaccess/Reading.h"
 
 namespace dbaccess::firebird {

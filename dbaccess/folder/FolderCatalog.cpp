@@ -5,6 +5,7 @@
 
 #include "FolderMessages.h"
 #include "dbaccess/Ascii.h"
+#include "dbaccess/CodePage.h"
 #include "dbaccess/Names.h"
 #include "dbaccess/TableNames.h"
 #include "dbaccess/Text.h"
