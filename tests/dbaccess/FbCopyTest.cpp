@@ -195,6 +195,32 @@ TEST(FbCopy, WithinOneDatabaseTheServerCopiesOnlyWhereTheRowsWouldBeTheSame) {
     }
 }
 
+// A stop between two runs of the server's own copy ends it at once, and the
+// destination keeps its rows.
+TEST(FbCopy, AStopDuringTheServersOwnCopyLeavesTheOldRows) {
+    TFbCopyView view;
+    view.fb.Exec(
+        "CREATE TABLE FONTE (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20));"
+        "CREATE TABLE ALVO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20));"
+        "INSERT INTO ALVO VALUES (1, 'velho');"
+        "SET TERM ^ ;"
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 300000) DO BEGIN "
+        "INSERT INTO FONTE VALUES (:I, 'linha ' || :I); I = I + 1; END END^"
+        "SET TERM ; ^");
+    testsupport::TCopiesInDatabase copies("FIREBIRD", firebird::MakeFirebirdDriver);
+    std::int64_t seen = 0;
+    view.onProgress = [&](const copy::TCopyProgress& progress) {
+        seen = progress.rowsCopied;
+        return progress.rowsCopied == 0;
+    };
+    EXPECT_EQ(view.Copy("FB", "fonte", "FB", "alvo"), std::string(kCopyFailed) + "Cópia cancelada pelo usuário.");
+    EXPECT_EQ(copies.Tried(), 1);
+    EXPECT_GT(seen, 0);
+    EXPECT_LT(seen, 300000);
+    view.Release();
+    EXPECT_EQ(view.fb.Scalar("SELECT CAST(LIST(ID || ':' || NOME) AS VARCHAR(2000)) FROM ALVO"), "1:velho");
+}
+
 TEST(FbCopy, CharKeepsThePaddingTheServerKeeps) {
     TFbCopyView view;
     view.fb.Exec(

@@ -13,6 +13,7 @@ using namespace dbaccess;
 
 struct TCopiesInDatabase::TState {
     std::mutex mutex;
+    int tried = 0;
     int copies = 0;
     int wholeRecords = 0;
     std::map<const TDriverTable*, TDriverTable*> inner;  // by the counting table
@@ -74,6 +75,10 @@ public:
     bool CopyFrom(TDriverTable& source, const std::vector<TColumnPair>& pairs, TPairTransfer& transfer) override {
         TDriverTable* from = Inner(source);
         TWatchedTransfer watched(transfer);
+        if (from) {
+            std::lock_guard lock(m_state->mutex);
+            ++m_state->tried;
+        }
         if (!from || !m_table->CopyFrom(*from, pairs, watched)) return false;
         std::lock_guard lock(m_state->mutex);
         ++m_state->copies;
@@ -123,6 +128,11 @@ TCopiesInDatabase::~TCopiesInDatabase() {
 int TCopiesInDatabase::Count() const {
     std::lock_guard lock(m_state->mutex);
     return m_state->copies;
+}
+
+int TCopiesInDatabase::Tried() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->tried;
 }
 
 int TCopiesInDatabase::WholeRecords() const {

@@ -22,6 +22,8 @@ public:
     TCopiesInDatabase& operator=(const TCopiesInDatabase&) = delete;
 
     int Count() const;
+    // Copies the database began by itself, whether they went through or not.
+    int Tried() const;
     int WholeRecords() const;
 
     struct TState;
