@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "FbKeyRuns.h"
 #include "FbServerCopy.h"
 #include "dbaccess/Text.h"
 
@@ -69,11 +70,16 @@ void TFbTable::Empty() {
     m_writer->Finish();
     m_reader->Restart();
     const std::string sql = "DELETE FROM " + QuoteIdentifier(m_relation);
-    if (m_session->InTransaction()) {
-        m_session->Execute(m_session->Transaction(), sql, m_relation);
-    } else {
-        m_session->ExecuteAlone(sql, m_relation);
-    }
+    if (!m_session->InTransaction()) return m_session->ExecuteAlone(sql, m_relation);
+    const TFbColumn* key = IntegerKey(m_columns);
+    if (!key) return m_session->Execute(m_session->Transaction(), sql, m_relation);
+    // The server says nothing while it deletes: a large table goes in runs of
+    // its key, so that no statement meets the silence limit. Every row has a
+    // key, and the copy's reservation keeps other connections from adding any.
+    ForEachKeyRun(*m_session, m_relation, *key, [&](const std::string& condition, std::int64_t) {
+        m_session->Execute(m_session->Transaction(), sql + " WHERE " + condition, m_relation);
+        return true;
+    });
 }
 
 bool TFbTable::CanCopyFrom(const TDriverTable& source, const std::vector<TColumnPair>& pairs) const {

@@ -37,7 +37,8 @@ public:
     bool Eof() const override { return m_reader->Eof(); }
     TStoredValue Stored(int column) override;
     std::optional<std::int64_t> EstimatedRowCount() const override { return m_estimatedRows; }
-    // DELETE, inside the connection's transaction when one is active.
+    // DELETE, inside the connection's transaction when one is active, there
+    // in runs of an integer key (FbKeyRuns.h).
     void Empty() override;
     void Insert(const TWrittenColumns& written, std::vector<TVariant>& row) override;
     void FinishWriting() override { m_writer->Finish(); }

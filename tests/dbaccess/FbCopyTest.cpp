@@ -631,6 +631,26 @@ TEST(FbCopy, TheWatchCountsOnlyTheCallUnderWay) {
     EXPECT_EQ(view.fb.Scalar("SELECT COUNT(*) FROM ALVO"), "50000");
 }
 
+// The server says nothing while it deletes: emptying a large destination goes
+// in runs of its key, each well within the silence limit, where one DELETE of
+// every row would take the server longer than the limit and be given up.
+TEST(FbCopy, EmptyingALargeTableStaysWithinTheSilenceLimit) {
+    TFbCopyView view;
+    view.lite.Exec("CREATE TABLE fonte (id INTEGER PRIMARY KEY, nome TEXT)");
+    view.lite.Exec("INSERT INTO fonte VALUES (1, 'novo')");
+    view.fb.Exec(
+        "CREATE TABLE ALVO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(60));"
+        "SET TERM ^ ;"
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000000) DO BEGIN "
+        "INSERT INTO ALVO VALUES (:I, 'uma linha antiga de texto, a de número ' || :I); I = I + 1; END END^"
+        "SET TERM ; ^"
+        "SELECT COUNT(*) FROM ALVO;");
+    testsupport::TSilenceLimit limit(std::chrono::seconds(2));
+    EXPECT_EQ(view.Copy("LITE", "fonte", "FB", "alvo"), kCopied);
+    view.Release();
+    EXPECT_EQ(view.fb.Scalar("SELECT CAST(LIST(ID || ':' || NOME) AS VARCHAR(2000)) FROM ALVO"), "1:novo");
+}
+
 // Another session that locks rows of the table, and keeps its transaction
 // open until it goes.
 class TLockingSession {
