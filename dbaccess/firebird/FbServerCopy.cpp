@@ -1,7 +1,5 @@
 #include "FbServerCopy.h"
 
-#include <ibase.h>
-
 #include <string>
 
 #include "FbKeyRuns.h"
@@ -67,10 +65,7 @@ bool CopyInServer(TFbTable& source, TFbTable& destination, const std::vector<TCo
         // Names from the catalog, quoted.
         const std::string sql = insert + condition + order;
         TFbStatus status;
-        session.Watched([&] {
-            session.Attachment()->execute(&status, session.Transaction(), static_cast<unsigned>(sql.size()),
-                                          sql.c_str(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
-        });
+        session.Execute(session.Transaction(), sql, status);
         if (status.Failed()) {
             if (IsConnectionLost(status)) status.Check(destination.Relation());
             copied = false;

@@ -170,11 +170,15 @@ void TFbSession::Rollback() {
 
 void TFbSession::Execute(Firebird::ITransaction* transaction, const std::string& sql, std::string_view table) {
     TFbStatus status;
+    Execute(transaction, sql, status);
+    status.Check(table);
+}
+
+void TFbSession::Execute(Firebird::ITransaction* transaction, const std::string& sql, TFbStatus& status) {
     Watched([&] {
         m_attachment->execute(&status, transaction, static_cast<unsigned>(sql.size()), sql.c_str(), SQL_DIALECT_V6,
                               nullptr, nullptr, nullptr, nullptr);
     });
-    status.Check(table);
 }
 
 void TFbSession::ExecuteAlone(const std::string& sql, std::string_view table) {

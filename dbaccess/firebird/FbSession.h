@@ -101,6 +101,9 @@ public:
     // Runs one statement without parameters or rows in `transaction`; fails as
     // TFbStatus::Check says for a statement on `table`.
     void Execute(Firebird::ITransaction* transaction, const std::string& sql, std::string_view table = {});
+    // The same, leaving a failure in `status` for the caller to judge; fails
+    // only when the watch gave the connection up.
+    void Execute(Firebird::ITransaction* transaction, const std::string& sql, TFbStatus& status);
     // Runs `sql` in a transaction of its own that commits, where no copy's
     // transaction is active (a write outside one).
     void ExecuteAlone(const std::string& sql, std::string_view table);
